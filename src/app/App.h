@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quill {
+
+struct AppOptions {
+  bool headless = false;
+  bool report = false;
+  bool validate = false;
+  bool help = false;
+  bool verbose = false;
+  bool listLevels = false;
+  std::string scene;
+  long long steps = -1;     // exactly this many frames
+  long long maxSteps = -1;  // a run that ends by itself must end within this many frames
+  std::string replayFile;
+  std::string recordFile;
+  std::string screenshotFile;
+  int width = 1280, height = 720;
+  bool sizeGiven = false;
+  std::string dataDir;
+  unsigned long long seed = 0;
+};
+
+// Parses the command line; false with a one-line reason.
+bool ParseArgs(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+std::string HelpText();
+// The whole program: returns the exit status.
+int RunApp(int argc, char** argv);
+int RunApp(const AppOptions& options, const char* argv0);
+
+}  // namespace quill

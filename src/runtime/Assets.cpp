@@ -1,0 +1,158 @@
+#include "runtime/Assets.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/Log.h"
+
+namespace qr {
+namespace fs = std::filesystem;
+
+namespace {
+bool ReadFile(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+}  // namespace
+
+AssetDb::AssetDb(fs::path dataDir, const ProjectSettings* project) : dataDir_(std::move(dataDir)), project_(project) {}
+
+std::unordered_map<std::type_index, AssetDb::Loader>& AssetDb::Loaders() {
+  static std::unordered_map<std::type_index, Loader> loaders;
+  return loaders;
+}
+
+std::vector<AssetDb::FolderKind>& AssetDb::Folders() {
+  static std::vector<FolderKind> folders;
+  return folders;
+}
+
+bool AssetDb::ResolveDataPath(const std::string& rel, fs::path& out) const {
+  fs::path p(rel);
+  if (rel.empty() || p.is_absolute()) return false;
+  for (auto& part : p)
+    if (part == "..") return false;
+  out = dataDir_ / p;
+  return true;
+}
+
+std::shared_ptr<const void> AssetDb::LoadAny(std::type_index type, const std::string& rel,
+                                             std::vector<std::string>& errors) {
+  auto key = std::make_pair(type, rel);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  auto loader = Loaders().find(type);
+  if (loader == Loaders().end()) {
+    errors.push_back(rel + ": no loader for this kind of asset");
+    return nullptr;
+  }
+  fs::path file;
+  if (!ResolveDataPath(rel, file)) {
+    errors.push_back(Quote(rel) + ": asset paths are relative to the data folder and stay inside it");
+    return nullptr;
+  }
+  if (!fs::exists(file)) {
+    errors.push_back("the reference points nowhere: no asset file " + Quote(rel) + " in the data folder");
+    return nullptr;
+  }
+  auto asset = loader->second(file, rel, errors);
+  if (asset) cache_[key] = asset;
+  return asset;
+}
+
+Asset<TextAsset> AssetDb::LoadText(const std::string& resourcePath) {
+  // Resources are named without their extension, as game code asks for "Loca/Quillory_texts".
+  auto key = std::make_pair(std::type_index(typeid(TextAsset)), "resources/" + resourcePath);
+  if (auto it = cache_.find(key); it != cache_.end())
+    return Asset<TextAsset>(std::static_pointer_cast<const TextAsset>(it->second));
+  fs::path base;
+  if (!ResolveDataPath("resources/" + resourcePath, base)) return {};
+  for (const char* ext : {"", ".txt", ".csv", ".json", ".bytes"}) {
+    fs::path f = base;
+    f += ext;
+    std::string text;
+    if (fs::is_regular_file(f) && ReadFile(f, text)) {
+      auto asset = std::make_shared<TextAsset>(TextAsset{resourcePath, std::move(text)});
+      cache_[key] = asset;
+      return Asset<TextAsset>(asset);
+    }
+  }
+  return {};
+}
+
+fs::path AssetDb::TemplateFile(const std::string& name) const { return dataDir_ / "templates" / (name + ".json"); }
+fs::path AssetDb::SceneFile(const std::string& name) const { return dataDir_ / "scenes" / (name + ".json"); }
+
+namespace {
+bool SafeName(const std::string& name) {
+  if (name.empty()) return false;
+  fs::path p(name);
+  if (p.is_absolute()) return false;
+  for (auto& part : p)
+    if (part == ".." || part == ".") return false;
+  return true;
+}
+}  // namespace
+
+bool AssetDb::TemplateExists(const std::string& name) const {
+  return SafeName(name) && fs::is_regular_file(TemplateFile(name));
+}
+bool AssetDb::SceneExists(const std::string& name) const { return SafeName(name) && fs::is_regular_file(SceneFile(name)); }
+
+std::shared_ptr<const TemplateDef> AssetDb::Compile(const fs::path& file, const std::string& name, bool isTemplate,
+                                                    std::vector<std::string>& errors) {
+  std::string text;
+  fs::path shown = fs::relative(file, dataDir_);
+  if (!ReadFile(file, text)) {
+    errors.push_back(shown.string() + ": cannot be read");
+    return nullptr;
+  }
+  CompileContext ctx(shown.string(), Registry::Global(), this, project_);
+  auto def = CompileDataText(text, isTemplate, name, ctx);
+  errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
+  return def;
+}
+
+std::shared_ptr<const TemplateDef> AssetDb::GetTemplate(const std::string& name, std::vector<std::string>& errors) {
+  if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+  if (!TemplateExists(name)) {
+    errors.push_back("the reference points nowhere: no template " + Quote(name) + " in templates/");
+    return nullptr;
+  }
+  if (std::find(compiling_.begin(), compiling_.end(), name) != compiling_.end()) {
+    errors.push_back("templates/" + name + ".json: the template instances itself (directly or through others)");
+    return nullptr;
+  }
+  compiling_.push_back(name);
+  auto def = Compile(TemplateFile(name), name, true, errors);
+  compiling_.pop_back();
+  if (def) templates_[name] = def;
+  return def;
+}
+
+std::shared_ptr<const TemplateDef> AssetDb::GetScene(const std::string& name, std::vector<std::string>& errors) {
+  if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
+  if (!SceneExists(name)) {
+    errors.push_back("no scene " + Quote(name) + " in scenes/");
+    return nullptr;
+  }
+  auto def = Compile(SceneFile(name), name, false, errors);
+  if (def) scenes_[name] = def;
+  return def;
+}
+
+void AssetDb::LogErrors(const std::vector<std::string>& errors) const {
+  for (auto& e : errors) Log::Error(e);
+}
+
+void AssetDb::ClearCache() {
+  cache_.clear();
+  templates_.clear();
+  scenes_.clear();
+}
+
+}  // namespace qr

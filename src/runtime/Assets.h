@@ -1,0 +1,126 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/Template.h"
+
+namespace qr {
+
+class ProjectSettings;
+
+// A text file from data/resources/, read whole.
+struct TextAsset {
+  std::string path;
+  std::string text;
+};
+
+// A typed asset reference as fields hold it: shared, immutable, none when unset.
+template <class T>
+class Asset {
+ public:
+  Asset() = default;
+  explicit Asset(std::shared_ptr<const T> p) : p_(std::move(p)) {}
+  const T* Get() const { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+  const T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  const std::shared_ptr<const T>& shared() const { return p_; }
+  bool operator==(const Asset& o) const { return p_ == o.p_; }
+
+ private:
+  std::shared_ptr<const T> p_;
+};
+
+// Finds, loads and caches everything under the data folder: templates (data/templates/<name>.json), scenes
+// (data/scenes/<name>.json), text assets (data/resources/) and the asset kinds other modules register loaders
+// for (sprites, sounds, animations). Paths in data are relative to the data folder.
+class AssetDb {
+ public:
+  AssetDb(std::filesystem::path dataDir, const ProjectSettings* project);
+
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  const ProjectSettings* project() const { return project_; }
+
+  // A loader reads the file at `file` (absolute) and reports problems through the error callback.
+  using Loader = std::function<std::shared_ptr<const void>(const std::filesystem::path& file, const std::string& rel,
+                                                           std::vector<std::string>& errors)>;
+  template <class T>
+  static void RegisterLoader(std::function<std::shared_ptr<const T>(const std::filesystem::path&, const std::string&,
+                                                                    std::vector<std::string>&)>
+                                 load) {
+    Loaders()[typeid(T)] = [load](const std::filesystem::path& f, const std::string& rel,
+                                  std::vector<std::string>& errors) -> std::shared_ptr<const void> {
+      return load(f, rel, errors);
+    };
+  }
+  // A folder of data/ whose files (with the extension) are all loaded as T by --validate.
+  template <class T>
+  static void RegisterFolder(std::string folder, std::string extension) {
+    Folders().push_back({std::move(folder), std::move(extension), typeid(T)});
+  }
+  struct FolderKind {
+    std::string folder, extension;
+    std::type_index type;
+  };
+  static std::vector<FolderKind>& Folders();
+  // Loads the file as the registered kind (for validation); errors are appended.
+  bool LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors) {
+    return LoadAny(type, rel, errors) != nullptr;
+  }
+
+  template <class T>
+  static bool HasLoader() {
+    return Loaders().count(typeid(T)) > 0;
+  }
+
+  // Cached by path; on failure the errors are appended and none is returned (and not cached, so a fix is seen).
+  template <class T>
+  Asset<T> Load(const std::string& rel, std::vector<std::string>& errors) {
+    auto p = LoadAny(typeid(T), rel, errors);
+    return Asset<T>(std::static_pointer_cast<const T>(p));
+  }
+  // The same, logging the errors.
+  template <class T>
+  Asset<T> Load(const std::string& rel) {
+    std::vector<std::string> errors;
+    auto a = Load<T>(rel, errors);
+    LogErrors(errors);
+    return a;
+  }
+
+  Asset<TextAsset> LoadText(const std::string& resourcePath);
+
+  // Templates and scenes, compiled once and cached. Errors are appended (file, JSON path, reason per line).
+  std::shared_ptr<const TemplateDef> GetTemplate(const std::string& name, std::vector<std::string>& errors);
+  std::shared_ptr<const TemplateDef> GetScene(const std::string& name, std::vector<std::string>& errors);
+  bool TemplateExists(const std::string& name) const;
+  bool SceneExists(const std::string& name) const;
+  std::filesystem::path TemplateFile(const std::string& name) const;
+  std::filesystem::path SceneFile(const std::string& name) const;
+  // A path in data relative to the data folder; rejects absolute paths and any ".." so data cannot read outside.
+  bool ResolveDataPath(const std::string& rel, std::filesystem::path& out) const;
+
+  void LogErrors(const std::vector<std::string>& errors) const;
+  void ClearCache();
+
+ private:
+  static std::unordered_map<std::type_index, Loader>& Loaders();
+  std::shared_ptr<const void> LoadAny(std::type_index type, const std::string& rel, std::vector<std::string>& errors);
+  std::shared_ptr<const TemplateDef> Compile(const std::filesystem::path& file, const std::string& name,
+                                             bool isTemplate, std::vector<std::string>& errors);
+
+  std::filesystem::path dataDir_;
+  const ProjectSettings* project_;
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+  std::map<std::string, std::shared_ptr<const TemplateDef>> templates_, scenes_;
+  std::vector<std::string> compiling_;  // guards against a template that (indirectly) instances itself
+};
+
+}  // namespace qr

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/Handle.h"
+#include "runtime/Object.h"
+
+namespace qr {
+
+class Collider2D;
+class Engine;
+class GameObject;
+class Transform;
+struct PointerEventData;
+struct TypeInfo;
+
+// The base of every component. The engine makes these calls, and only these, in this order:
+//
+//  Awake()      once, when the component exists and its object is first active in the hierarchy. For objects
+//               created together (a scene file, a template instance) every component of every one of them exists
+//               and has its authored fields set before the first Awake runs. An object whose destruction is
+//               requested during its own creation gets no further Awake, OnEnable or Start.
+//  OnEnable()   after Awake, and each time the component becomes enabled and active in the hierarchy again.
+//  Start()      once, before the component's first FixedUpdate or Update, also for components made in the middle of
+//               a step: the pending starts run at the beginning of the next fixed step or frame. The components of
+//               a freshly loaded scene start together, ordered by their type's start order (TypeInfo::order, lower
+//               first) and then by position in the scene file, so a controller ordered before its users is
+//               registered when they start. The engine's sceneLoaded event fires after every object of the new
+//               scene has had Awake and OnEnable and before any Start.
+//  FixedUpdate() every fixed step (Time::FixedDeltaTime of game time), before the physics step.
+//  Update(), LateUpdate()  every frame, after that frame's fixed steps.
+//  OnDisable()  when it stops being enabled and active (also just before destruction, if it was enabled).
+//  OnDestroy()  once, when the destruction is carried out (only if Awake ran).
+//
+// One frame: input events for the frame are delivered (pointer calls below); then each fixed step runs pending
+// starts, FixedUpdate, the physics step with its trigger calls, and the deferred destructions requested so far;
+// then pending starts, Update, delayed calls that are due, LateUpdate, animation and audio; then deferred
+// destruction and, last, a requested scene load. A disabled component, or one on an inactive object, receives
+// none of the per-step, per-frame, trigger or pointer calls.
+//
+// Destruction is only ever requested (Engine::Destroy); it is carried out at the end of the current fixed step or
+// frame. From then on every Ref to the object or its components reads as none.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const { return activeAndEnabled_; }
+
+  const TypeInfo* type() const { return type_; }
+  // The registered type name, or the C++ one for unregistered components.
+  std::string TypeName() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Delayed calls by operation name (the operations the type registers). Delays are in game time.
+  void Invoke(std::string_view operation, float delaySeconds);
+  void CancelInvoke(std::string_view operation);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view operation) const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics, delivered after the world step (see the physics notes in docs/physics.md).
+  virtual void OnTriggerEnter2D(Collider2D& other) {}
+  virtual void OnTriggerStay2D(Collider2D& other) {}
+  virtual void OnTriggerExit2D(Collider2D& other) {}
+
+  // Pointer events from the event system, delivered between frames.
+  virtual void OnPointerEnter(PointerEventData& e) {}
+  virtual void OnPointerExit(PointerEventData& e) {}
+  virtual void OnPointerDown(PointerEventData& e) {}
+  virtual void OnPointerUp(PointerEventData& e) {}
+  virtual void OnPointerClick(PointerEventData& e) {}
+  virtual void OnBeginDrag(PointerEventData& e) {}
+  virtual void OnDrag(PointerEventData& e) {}
+  virtual void OnEndDrag(PointerEventData& e) {}
+  virtual void OnDrop(PointerEventData& e) {}
+
+  // The object's sprites left every camera's view, or came into one again.
+  virtual void OnBecameInvisible() {}
+  virtual void OnBecameVisible() {}
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  GameObject* gameObject_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool activeAndEnabled_ = false;
+  bool awoken_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool started_ = false;
+  bool startQueued_ = false;
+  long long createSeq_ = 0;
+  std::shared_ptr<GameObject> keepOwner_;  // set at destruction, see Keep
+};
+
+}  // namespace qr

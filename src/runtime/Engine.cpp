@@ -1,0 +1,598 @@
+#include "runtime/Engine.h"
+
+#include <algorithm>
+
+#include "runtime/Log.h"
+#include "runtime/Registry.h"
+
+namespace qr {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+  previous_ = g_current;
+  g_current = this;
+  logSink_ = Log::AddSink([this](const LogLine& line) {
+    if (line.level == LogLevel::Error) ++errorCount_;
+  });
+
+  std::vector<std::string> errors;
+  std::filesystem::path projectFile = config_.dataDir / "project.json";
+  if (!config_.dataDir.empty() && std::filesystem::exists(projectFile)) project_.LoadFile(projectFile.string(), errors);
+  for (auto& e : errors) Log::Error(e);
+
+  time_.SetFixedDeltaTime(project_.fixedTimestep);
+  random_.Seed(config_.seed ? config_.seed : project_.randomSeed);
+  screenWidth_ = project_.screenWidth;
+  screenHeight_ = project_.screenHeight;
+  assets_ = std::make_unique<AssetDb>(config_.dataDir, &project_);
+  std::filesystem::path settingsDir;
+  if (!config_.inMemorySettings) settingsDir = config_.settingsDir.empty() ? Settings::DefaultFolder() : config_.settingsDir;
+  settings_ = std::make_unique<Settings>(settingsDir);
+
+  active_ = std::make_unique<Scene>("", false);
+  persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", true);
+}
+
+Engine::~Engine() {
+  // Components may still talk to systems (physics, audio) while they are destroyed, so objects go first.
+  for (Scene* scene : {active_.get(), persistent_.get()}) {
+    auto roots = scene->roots_;
+    for (GameObject* go : roots) DestroyNow(go);
+  }
+  ProcessDestroyQueue();
+  objects_.clear();
+  systems_.clear();
+  Log::RemoveSink(logSink_);
+  g_current = previous_;
+}
+
+// ---- objects ------------------------------------------------------------------------------------------------
+
+GameObject* Engine::NewObject(std::string name, Scene* scene) {
+  auto go = std::make_shared<GameObject>(*this, std::move(name));
+  GameObject* raw = go.get();
+  raw->createSeq_ = ++seq_;
+  raw->scene_ = scene;
+  objects_.push_back(std::move(go));
+  raw->Attach(std::make_shared<Transform>());
+  return raw;
+}
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+  GameObject* go = NewObject(std::move(name), parent ? parent->gameObject()->scene() : active_.get());
+  go->transform()->SetParent(parent, false);
+  if (!parent) active_->roots_.push_back(go);
+  go->placed_ = true;
+  go->RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
+  return go;
+}
+
+void Engine::OnComponentAttached(Component* c) {
+  c->createSeq_ = ++seq_;
+  components_.push_back(c);
+  GameObject* go = c->gameObject();
+  if (go->placed_ && go->activeInHierarchy_ && !dynamic_cast<Transform*>(c)) {
+    c->awoken_ = true;
+    c->Awake();
+    UpdateActiveAndEnabled(c);
+  }
+}
+
+void Engine::UpdateActiveAndEnabled(Component* c) {
+  GameObject* go = c->gameObject();
+  bool want = c->enabled_ && go->activeInHierarchy_ && !c->destroyed_;
+  if (want && !c->activeAndEnabled_) {
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+      want = c->enabled_ && go->activeInHierarchy_ && !go->destroyRequested_;
+      if (!want) return;
+    }
+    c->activeAndEnabled_ = true;
+    c->enableCalled_ = true;
+    c->OnEnable();
+    if (!c->started_ && !c->startQueued_ && !go->destroyRequested_ && !c->destroyRequested_) {
+      c->startQueued_ = true;
+      pendingStarts_.push_back({c, c->weak_from_this()});
+    }
+  } else if (!want && c->activeAndEnabled_) {
+    c->activeAndEnabled_ = false;
+    if (c->enableCalled_) {
+      c->enableCalled_ = false;
+      c->OnDisable();
+    }
+  }
+}
+
+void Engine::OnActiveChanged(GameObject* go) {
+  if (go->activeInHierarchy_) {
+    Awaken(go);
+    return;
+  }
+  // Copy: OnDisable may add components.
+  auto comps = go->components_;
+  for (auto& c : comps)
+    if (!dynamic_cast<Transform*>(c.get())) UpdateActiveAndEnabled(c.get());
+}
+
+void Engine::OnEnabledChanged(Component* c) {
+  if (c->gameObject()->placed_) UpdateActiveAndEnabled(c);
+}
+
+void Engine::Awaken(GameObject* go) {
+  auto comps = go->components_;
+  for (auto& c : comps) {
+    if (go->destroyRequested_ || !go->activeInHierarchy_) break;
+    if (dynamic_cast<Transform*>(c.get())) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+      if (go->destroyRequested_ || !go->activeInHierarchy_) break;
+    }
+    UpdateActiveAndEnabled(c.get());
+  }
+}
+
+GameObject* Engine::Build(const TemplateDef& def, const Vector3* position, const Quaternion* rotation,
+                          Transform* parent, std::vector<GameObject*>& created,
+                          std::vector<std::pair<const TemplateDef*, InstanceContext>>& ctxs) {
+  InstanceContext ic;
+  ic.engine = this;
+  ic.objects.resize(def.objects.size(), nullptr);
+  Scene* scene = parent ? parent->gameObject()->scene() : active_.get();
+  for (size_t i = 0; i < def.objects.size(); ++i) {
+    const ObjectDef& od = def.objects[i];
+    Transform* p = od.parent >= 0 ? ic.objects[od.parent]->transform() : parent;
+    GameObject* go;
+    if (od.instanceOf) {
+      go = Build(*od.instanceOf, nullptr, nullptr, p, created, ctxs);
+    } else {
+      go = NewObject(od.name, p ? p->gameObject()->scene() : scene);
+      created.push_back(go);
+      for (const ComponentDef& cd : od.components) {
+        auto c = cd.type->factory();
+        c->type_ = cd.type;
+        c->enabled_ = cd.enabled;
+        go->Attach(std::move(c));
+      }
+      go->transform()->parent_ = p;
+      if (p) p->children_.push_back(go->transform());
+      else go->scene_->roots_.push_back(go);
+    }
+    // Plain objects take every value; an instance keeps its template's values unless this file sets them.
+    bool plain = !od.instanceOf;
+    if (plain || od.hasName) go->name_ = od.name;
+    if (plain || od.hasTag) go->tag_ = od.tag;
+    if (plain || od.hasLayer) go->layer_ = od.layer;
+    if (plain || od.hasActive) go->activeSelf_ = od.active;
+    Transform* t = go->transform();
+    if (plain || od.hasPosition) t->localPosition_ = od.position;
+    if (plain || od.hasRotation) t->localRotation_ = Quaternion::FromZDegrees(od.rotation);
+    if (plain || od.hasScale) t->localScale_ = od.scale;
+    t->hasChanged = true;
+    ic.objects[i] = go;
+  }
+  GameObject* root = ic.objects.empty() ? nullptr : ic.objects[0];
+  if (root && position) root->transform()->SetPosition(*position);
+  if (root && rotation) root->transform()->SetRotation(*rotation);
+  ctxs.emplace_back(&def, std::move(ic));
+  return root;
+}
+
+GameObject* Engine::Instantiate(const std::shared_ptr<const TemplateDef>& def, const Vector3* position,
+                                const Quaternion* rotation, Transform* parent) {
+  if (!def || def->objects.empty()) return nullptr;
+  if (parent && !Alive(parent)) parent = nullptr;
+  std::vector<GameObject*> created;
+  std::vector<std::pair<const TemplateDef*, InstanceContext>> ctxs;
+  GameObject* root = Build(*def, position, rotation, parent, created, ctxs);
+
+  // Every object exists; now the authored values, inner templates first so that overrides win.
+  for (auto& [d, ic] : ctxs) {
+    for (size_t i = 0; i < d->objects.size(); ++i) {
+      const ObjectDef& od = d->objects[i];
+      GameObject* go = ic.objects[i];
+      if (od.instanceOf) {
+        for (auto& ov : od.overrides) {
+          Component& c = *go->components_[ov.component + 1];
+          for (auto& s : ov.setters) s(c, ic);
+        }
+        continue;
+      }
+      for (size_t k = 0; k < od.components.size(); ++k) {
+        Component& c = *go->components_[k + 1];  // slot 0 is the transform
+        for (auto& s : od.components[k].setters) s(c, ic);
+      }
+    }
+  }
+
+  for (GameObject* go : created) {
+    go->placed_ = true;
+    GameObject* p = go->parentObject();
+    go->activeInHierarchy_ = go->activeSelf_ && (p ? p->activeInHierarchy_ : true);
+  }
+  for (GameObject* go : created)
+    if (go->activeInHierarchy_ && !go->destroyRequested_) Awaken(go);
+  return root;
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& t, Vector3 position, Quaternion rotation, Transform* parent) {
+  return Instantiate(t.Def(), &position, &rotation, parent);
+}
+
+GameObject* Engine::Instantiate(const TemplateRef& t, Transform* parent) {
+  return Instantiate(t.Def(), nullptr, nullptr, parent);
+}
+
+void Engine::MarkDestroyRequested(GameObject* go) {
+  go->destroyRequested_ = true;
+  for (auto& c : go->components_) c->destroyRequested_ = true;
+  for (Transform* child : go->transform()->children()) MarkDestroyRequested(child->gameObject());
+}
+
+void Engine::Destroy(Object* target, float delay) {
+  if (!target || target->destroyed_) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({target->weak_from_this(), time_.GameTime() + delay});
+    return;
+  }
+  if (auto* go = dynamic_cast<GameObject*>(target)) {
+    MarkDestroyRequested(go);
+  } else if (dynamic_cast<Transform*>(target)) {
+    Log::Error("Destroying the transform component is not permitted; destroy the object instead.");
+    return;
+  } else {
+    target->destroyRequested_ = true;
+  }
+  destroyQueue_.push_back(target->weak_from_this());
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+  if (!Alive(go)) return;
+  Transform* root = go->transform()->root();
+  GameObject* r = root->gameObject();
+  if (r->scene_ == persistent_.get()) return;
+  std::erase(r->scene_->roots_, r);
+  persistent_->roots_.push_back(r);
+  std::vector<Transform*> stack{root};
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    t->gameObject()->scene_ = persistent_.get();
+    for (Transform* c : t->children()) stack.push_back(c);
+  }
+}
+
+void Engine::DestroyNow(Object* target) {
+  if (!target || target->destroyed_) return;
+  if (auto* go = dynamic_cast<GameObject*>(target)) {
+    MarkDestroyRequested(go);
+    DestroyObjectNow(go);
+  } else if (auto* c = dynamic_cast<Component*>(target)) {
+    DestroyComponentNow(c);
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  GameObject* go = c->gameObject();
+  c->destroyRequested_ = true;
+  if (c->activeAndEnabled_) {
+    c->activeAndEnabled_ = false;
+    if (c->enableCalled_) {
+      c->enableCalled_ = false;
+      c->OnDisable();
+    }
+  }
+  if (c->awoken_) c->OnDestroy();
+  c->destroyed_ = true;
+  for (auto& slot : components_)
+    if (slot == c) {
+      slot = nullptr;
+      ++nullComponents_;
+    }
+  // The component may be kept readable by a Keep handle; it then keeps its object's memory alive with it.
+  auto& comps = go->components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
+  if (it != comps.end()) {
+    c->keepOwner_ = std::static_pointer_cast<GameObject>(go->shared_from_this());
+    std::shared_ptr<Component> last = std::move(*it);
+    comps.erase(it);
+  }
+}
+
+void Engine::DestroyObjectNow(GameObject* go) {
+  if (go->destroyed_) return;
+  std::shared_ptr<GameObject> keepAlive = std::static_pointer_cast<GameObject>(go->shared_from_this());
+  // Collect the subtree, parents before children.
+  std::vector<GameObject*> all{go};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (Transform* child : all[i]->transform()->children()) all.push_back(child->gameObject());
+
+  for (GameObject* g : all) {
+    auto comps = g->components_;
+    for (auto& c : comps)
+      if (c->activeAndEnabled_) {
+        c->activeAndEnabled_ = false;
+        if (c->enableCalled_) {
+          c->enableCalled_ = false;
+          c->OnDisable();
+        }
+      }
+  }
+  for (GameObject* g : all) {
+    auto comps = g->components_;
+    for (auto& c : comps)
+      if (c->awoken_ && !c->destroyed_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
+  }
+
+  Transform* t = go->transform();
+  if (t->parent_) std::erase(t->parent_->children_, t);
+  else if (go->scene_) std::erase(go->scene_->roots_, go);
+  t->parent_ = nullptr;
+
+  for (GameObject* g : all) {
+    std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(g->shared_from_this());
+    g->destroyed_ = true;
+    g->activeInHierarchy_ = false;
+    for (auto& c : g->components_) {
+      c->destroyed_ = true;
+      c->activeAndEnabled_ = false;
+    }
+    for (auto& slot : components_)
+      if (slot && slot->gameObject() == g) {
+        slot = nullptr;
+        ++nullComponents_;
+      }
+  }
+  std::vector<std::shared_ptr<Component>> released;
+  for (GameObject* g : all) {
+    g->transform()->children_.clear();
+    if (g != go) g->transform()->parent_ = nullptr;
+    // Components kept readable by a Keep handle keep their object's memory with them; the object no longer
+    // owns them, so nothing cycles.
+    std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(g->shared_from_this());
+    for (auto& c : g->components_)
+      if (!dynamic_cast<Transform*>(c.get())) {
+        c->keepOwner_ = self;
+        released.push_back(c);
+      }
+    std::erase_if(g->components_, [](auto& c) { return !dynamic_cast<Transform*>(c.get()); });
+  }
+  std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
+  if (iterating_ == 0 && nullComponents_ > 64 && nullComponents_ * 2 > components_.size()) {
+    std::erase(components_, nullptr);
+    nullComponents_ = 0;
+  }
+}
+
+void Engine::ProcessDestroyQueue() {
+  while (!destroyQueue_.empty()) {
+    auto batch = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& w : batch)
+      if (auto p = w.lock()) DestroyNow(p.get());
+  }
+}
+
+// ---- scenes -------------------------------------------------------------------------------------------------
+
+void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
+
+const std::string& Engine::ActiveSceneName() const { return active_->name(); }
+
+bool Engine::LoadSceneNow(const std::string& name) {
+  std::vector<std::string> errors;
+  auto def = assets_->GetScene(name, errors);
+  if (!def) {
+    for (auto& e : errors) Log::Error(e);
+    Log::Error("Scene '" + name + "' couldn't be loaded.");
+    return false;
+  }
+  return ActivateScene(def, name);
+}
+
+bool Engine::LoadSceneNow(const std::shared_ptr<const TemplateDef>& def) {
+  if (!def) return false;
+  return ActivateScene(def, def->name);
+}
+
+bool Engine::ActivateScene(const std::shared_ptr<const TemplateDef>& def, const std::string& name) {
+  for (auto& s : systems_) s->SceneUnloading(*active_);
+  auto roots = active_->roots_;
+  for (GameObject* go : roots) DestroyNow(go);
+  ProcessDestroyQueue();
+  active_->name_ = name;
+  active_->roots_.clear();
+  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [](const DelayedDestroy& d) { return d.target.expired(); }),
+                         delayedDestroys_.end());
+  Instantiate(def, nullptr, nullptr, nullptr);
+  for (auto& s : systems_) s->SceneLoaded(*active_);
+  sceneLoaded.Invoke(name);
+  return true;
+}
+
+void Engine::DoSceneLoad(const std::string& name) {
+  std::string n = name;
+  pendingScene_.clear();
+  LoadSceneNow(n);
+}
+
+// ---- lookups ------------------------------------------------------------------------------------------------
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+// ---- the loop -----------------------------------------------------------------------------------------------
+
+void Engine::RunPendingStarts() {
+  while (!pendingStarts_.empty()) {
+    auto batch = std::move(pendingStarts_);
+    pendingStarts_.clear();
+    // A component destroyed since it was queued may be gone from memory: only the weak handle is safe to read.
+    std::erase_if(batch, [](auto& p) { return p.second.expired() || p.first->destroyed_; });
+    std::stable_sort(batch.begin(), batch.end(), [](const auto& pa, const auto& pb) {
+      const Component* a = pa.first;
+      const Component* b = pb.first;
+      int oa = a->type_ ? a->type_->order : 0, ob = b->type_ ? b->type_->order : 0;
+      if (oa != ob) return oa < ob;
+      return a->createSeq_ < b->createSeq_;
+    });
+    for (auto& [c, weak] : batch) {
+      if (weak.expired()) continue;
+      c->startQueued_ = false;
+      if (c->started_ || c->destroyRequested_ || c->gameObject()->destroyRequested_ || !c->activeAndEnabled_) continue;
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void Engine::FixedStep() {
+  time_.inFixedStep_ = true;
+  ++time_.fixedStepCount_;
+  time_.fixedTime_ += time_.fixedDeltaTime_;
+  RunPendingStarts();
+  ++iterating_;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->activeAndEnabled_ && c->started_) c->FixedUpdate();
+  }
+  --iterating_;
+  for (auto& s : systems_) s->FixedStep();
+  ProcessDestroyQueue();
+  time_.inFixedStep_ = false;
+}
+
+void Engine::Frame(double realDelta) {
+  long long frame = time_.frameCount_;
+  double capped = std::min<double>(realDelta, time_.maximumDeltaTime_);
+  time_.unscaledDeltaTime_ = static_cast<float>(capped);
+  time_.unscaledTime_ += realDelta;
+  double scaled = capped * time_.timeScale_;
+  time_.deltaTime_ = static_cast<float>(scaled);
+
+  std::vector<InputEvent> events = input_.Take(frame);
+  input_.BeginFrame(events);
+  for (auto& s : systems_) s->DeliverInput(events);
+
+  time_.accumulator_ += scaled;
+  const double step = time_.fixedDeltaTime_;
+  while (step > 0 && time_.accumulator_ >= step - 1e-7) {
+    time_.accumulator_ -= step;
+    FixedStep();
+  }
+  if (time_.accumulator_ < 0) time_.accumulator_ = 0;
+  time_.time_ += scaled;
+
+  RunPendingStarts();
+  ++iterating_;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->activeAndEnabled_ && c->started_) c->Update();
+  }
+  --iterating_;
+  ProcessDelayed();
+  ++iterating_;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && c->activeAndEnabled_ && c->started_) c->LateUpdate();
+  }
+  --iterating_;
+  for (auto& s : systems_) s->Frame();
+  ProcessDestroyQueue();
+  if (!pendingScene_.empty()) DoSceneLoad(pendingScene_);
+  ++time_.frameCount_;
+}
+
+// ---- delayed calls ------------------------------------------------------------------------------------------
+
+void Engine::ScheduleInvoke(Component* target, std::string_view operation, float delay) {
+  const TypeInfo* type = target->type();
+  const OperationInfo* op = type ? type->FindOperation(operation) : nullptr;
+  if (!op || op->arg != ArgKind::None) {
+    Log::Error("Trying to Invoke method: " + target->TypeName() + "." + std::string(operation) +
+               " couldn't be called.");
+    return;
+  }
+  delayedCalls_.push_back({Ref<Component>(target), std::string(operation), time_.GameTime() + delay, ++seq_});
+}
+
+void Engine::CancelInvoke(Component* target, std::string_view operation, bool all) {
+  std::erase_if(delayedCalls_, [&](const DelayedCall& d) {
+    return d.target.Get() == target && (all || d.operation == operation);
+  });
+}
+
+bool Engine::IsInvoking(const Component* target, std::string_view operation) const {
+  for (auto& d : delayedCalls_)
+    if (d.target.Get() == target && d.operation == operation) return true;
+  return false;
+}
+
+void Engine::ProcessDelayed() {
+  // A delay of n frames' worth of time falls due in the n-th frame, whatever the rounding of 0.02 in floats.
+  double now = time_.GameTime() + 1e-6;
+  for (size_t i = 0; i < delayedDestroys_.size();) {
+    if (delayedDestroys_[i].due <= now) {
+      auto w = delayedDestroys_[i].target;
+      delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
+      if (auto p = w.lock()) Destroy(p.get());
+    } else {
+      ++i;
+    }
+  }
+  std::vector<DelayedCall> due;
+  std::erase_if(delayedCalls_, [&](DelayedCall& d) {
+    if (d.due > now) return false;
+    due.push_back(d);
+    return true;
+  });
+  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  for (auto& d : due) {
+    Component* c = d.target.Get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    if (const OperationInfo* op = c->type()->FindOperation(d.operation)) op->call(*c, {});
+  }
+}
+
+// ---- report -------------------------------------------------------------------------------------------------
+
+nlohmann::json Engine::BuildReport() {
+  nlohmann::json r = nlohmann::json::object();
+  r["scene"] = ActiveSceneName();
+  r["frames"] = time_.frameCount_;
+  r["fixedSteps"] = time_.fixedStepCount_;
+  r["errors"] = errorCount_;
+  for (auto& s : systems_) s->AddToReport(r);
+  for (auto& [k, v] : report_.items()) r[k] = v;
+  return r;
+}
+
+void Engine::RequestStop(std::string reason) {
+  stopRequested_ = true;
+  stopReason_ = std::move(reason);
+}
+
+}  // namespace qr

@@ -1,0 +1,246 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/Assets.h"
+#include "runtime/Event.h"
+#include "runtime/GameObject.h"
+#include "runtime/Input.h"
+#include "runtime/ProjectSettings.h"
+#include "runtime/Random.h"
+#include "runtime/Scene.h"
+#include "runtime/Settings.h"
+#include "runtime/Template.h"
+#include "runtime/Time.h"
+
+namespace qr {
+
+class Engine;
+
+// A part of the runtime that runs beside the components: physics, drawing, audio, animation, the event system.
+// Systems are called at fixed points of the frame (see Component for the whole order).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  // Input events stamped with the frame now starting, before its fixed steps.
+  virtual void DeliverInput(const std::vector<InputEvent>& events) {}
+  // After the components' FixedUpdate of each fixed step: the physics step and its trigger calls.
+  virtual void FixedStep() {}
+  // After the components' Update and LateUpdate of each frame.
+  virtual void Frame() {}
+  // Around a scene change: before the old scene's objects are destroyed, after the new one's are created.
+  virtual void SceneUnloading(Scene& scene) {}
+  virtual void SceneLoaded(Scene& scene) {}
+  // Keys this system adds to the run report.
+  virtual void AddToReport(nlohmann::json& report) {}
+};
+
+struct EngineConfig {
+  std::filesystem::path dataDir;
+  bool headless = true;
+  // Settings database folder; empty = the user's data folder (QUILLORY_DATA_HOME overrides it).
+  std::filesystem::path settingsDir;
+  // Tests can run without a settings file at all.
+  bool inMemorySettings = false;
+  // 0 = the project's seed.
+  uint64_t seed = 0;
+};
+
+// The runtime: one per run of the game (and one per test). Owns time, the random source, the settings store, the
+// assets, the input queue, the scenes and every object in them, and the systems.
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of this run; game-level accessors (the game instance and its kin) are views over it.
+  static Engine* Current();
+
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  Settings& settings() { return *settings_; }
+  AssetDb& assets() { return *assets_; }
+  InputQueue& input() { return input_; }
+  ProjectSettings& project() { return project_; }
+  const EngineConfig& config() const { return config_; }
+  bool headless() const { return config_.headless; }
+
+  // Screen size in pixels: the window's, or the headless one (1280x720 unless set). Landscape when at least as
+  // wide as high.
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  void SetScreenSize(int w, int h) {
+    screenWidth_ = w;
+    screenHeight_ = h;
+  }
+  bool IsLandscape() const { return screenWidth_ >= screenHeight_; }
+  bool windowHidden = false;
+
+  // ---- objects ----
+  // A new empty object in the active scene, active, at the origin.
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // A new instance of a compiled template; its internal references point at the new copies. None (and the errors
+  // logged) when the template did not compile.
+  GameObject* Instantiate(const TemplateRef& t, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+  GameObject* Instantiate(const TemplateRef& t, Transform* parent = nullptr);
+  GameObject* Instantiate(const std::shared_ptr<const TemplateDef>& def, const Vector3* position,
+                          const Quaternion* rotation, Transform* parent);
+  // Requests destruction; carried out at the end of the current fixed step or frame (or after `delay` seconds of
+  // game time). Destroying an object destroys its children and components.
+  void Destroy(Object* target, float delay = 0);
+  void DontDestroyOnLoad(GameObject* go);
+
+  // ---- scenes ----
+  // The scene is loaded at the end of the current frame; the latest request wins.
+  void LoadScene(const std::string& name);
+  // Loads at once, outside any step (start-up, tests). False (with the errors logged) when it does not compile.
+  bool LoadSceneNow(const std::string& name);
+  // Loads a compiled definition as the active scene at once (tests build scenes from JSON text).
+  bool LoadSceneNow(const std::shared_ptr<const TemplateDef>& def);
+  const std::string& ActiveSceneName() const;
+  Scene* activeScene() { return active_.get(); }
+  Scene* persistentScene() { return persistent_.get(); }
+  bool SceneLoadPending() const { return !pendingScene_.empty(); }
+  // Raised after every scene load, after the new objects' Awake and OnEnable, before their Start.
+  Event<const std::string&> sceneLoaded;
+
+  // ---- lookups ----
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (c && !c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (auto& c : components_)
+      if (c && !c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  // The first active object with the name, anywhere.
+  GameObject* Find(std::string_view name) const;
+  size_t ObjectCount() const { return objects_.size(); }
+
+  // ---- the loop ----
+  // One frame: `realDelta` seconds of real time have passed (headless runs pass exactly the fixed step).
+  void Frame(double realDelta);
+  void Frame() { Frame(time_.FixedDeltaTime()); }
+
+  // ---- systems ----
+  template <class S, class... Args>
+  S& AddSystem(Args&&... args) {
+    auto s = std::make_unique<S>(std::forward<Args>(args)...);
+    S& ref = *s;
+    systems_.push_back(std::move(s));
+    return ref;
+  }
+  template <class S>
+  S* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<S*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // ---- per-run state for game-level singletons ----
+  // One slot per type, cleared with the engine, so every test starts without a game instance.
+  template <class T>
+  T*& Singleton() {
+    return reinterpret_cast<T*&>(singletons_[typeid(T)]);
+  }
+
+  // ---- the run report and the end of a run ----
+  nlohmann::json& report() { return report_; }
+  nlohmann::json BuildReport();
+  // Ends a headless run after the current frame (game code asks when a level has handed over to its result).
+  void RequestStop(std::string reason = {});
+  bool stopRequested() const { return stopRequested_; }
+  const std::string& stopReason() const { return stopReason_; }
+  int errorCount() const { return errorCount_; }
+
+  // Delayed operation calls by name (Component::Invoke).
+  void ScheduleInvoke(Component* target, std::string_view operation, float delay);
+  void CancelInvoke(Component* target, std::string_view operation, bool all);
+  bool IsInvoking(const Component* target, std::string_view operation) const;
+
+  // Used by GameObject and Component when flags change.
+  void OnActiveChanged(GameObject* go);
+  void OnEnabledChanged(Component* c);
+  void OnComponentAttached(Component* c);
+
+ private:
+  friend class GameObject;
+  void FixedStep();
+  void RunPendingStarts();
+  void ProcessDestroyQueue();
+  void ProcessDelayed();
+  void DoSceneLoad(const std::string& name);
+  bool ActivateScene(const std::shared_ptr<const TemplateDef>& def, const std::string& name);
+  void DestroyNow(Object* target);
+  void DestroyObjectNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void MarkDestroyRequested(GameObject* go);
+  void Awaken(GameObject* go);
+  void UpdateActiveAndEnabled(Component* c);
+  GameObject* NewObject(std::string name, Scene* scene);
+  void Place(GameObject* go, Transform* parent, Scene* scene);
+  GameObject* Build(const TemplateDef& def, const Vector3* position, const Quaternion* rotation, Transform* parent,
+                    std::vector<GameObject*>& created, std::vector<std::pair<const TemplateDef*, InstanceContext>>& ctxs);
+
+  EngineConfig config_;
+  Time time_;
+  Random random_;
+  ProjectSettings project_;
+  std::unique_ptr<AssetDb> assets_;
+  std::unique_ptr<Settings> settings_;
+  InputQueue input_;
+  int screenWidth_ = 1280, screenHeight_ = 720;
+
+  std::unique_ptr<Scene> active_, persistent_;
+  std::string pendingScene_;
+  std::vector<std::shared_ptr<GameObject>> objects_;  // every live object
+  std::vector<Component*> components_;                // creation order; null slots are compacted later
+  size_t nullComponents_ = 0;
+  int iterating_ = 0;
+  std::vector<std::pair<Component*, std::weak_ptr<Object>>> pendingStarts_;
+  bool sceneStartBatch_ = false;
+  std::vector<std::weak_ptr<Object>> destroyQueue_;
+  struct DelayedDestroy {
+    std::weak_ptr<Object> target;
+    double due;
+  };
+  std::vector<DelayedDestroy> delayedDestroys_;
+  struct DelayedCall {
+    Ref<Component> target;
+    std::string operation;
+    double due;
+    long long seq;
+  };
+  std::vector<DelayedCall> delayedCalls_;
+  long long seq_ = 0;
+
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::unordered_map<std::type_index, void*> singletons_;
+  nlohmann::json report_ = nlohmann::json::object();
+  bool stopRequested_ = false;
+  std::string stopReason_;
+  int errorCount_ = 0;
+  int logSink_ = 0;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace qr

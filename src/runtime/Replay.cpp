@@ -1,0 +1,149 @@
+#include "runtime/Replay.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace qr {
+
+bool Replay::Parse(const std::string& text, const std::string& fileName, Replay& out, std::vector<std::string>& errors) {
+  out = Replay();
+  size_t before = errors.size();
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  bool sawHeader = false;
+  auto err = [&](const std::string& reason) { errors.push_back(fileName + ":" + std::to_string(n) + ": " + reason); };
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::istringstream ls(line);
+    std::string word;
+    ls >> word;
+    if (!sawHeader) {
+      if (word != "quillory-replay" || !(ls >> out.version)) {
+        err("expected the header line \"quillory-replay 1\"");
+        return false;
+      }
+      if (out.version != 1) {
+        err("unsupported replay version " + std::to_string(out.version));
+        return false;
+      }
+      sawHeader = true;
+      continue;
+    }
+    if (word == "screen") {
+      if (!(ls >> out.screenWidth >> out.screenHeight) || out.screenWidth <= 0 || out.screenHeight <= 0)
+        err("expected \"screen WIDTH HEIGHT\"");
+    } else if (word == "seed") {
+      if (!(ls >> out.seed)) err("expected \"seed NUMBER\"");
+    } else if (word == "scene") {
+      if (!(ls >> out.scene)) err("expected \"scene NAME\"");
+    } else if (word == "end") {
+      if (!(ls >> out.endFrame) || out.endFrame < 0) err("expected \"end FRAME\"");
+    } else if (word == "dt") {
+      long long f;
+      double d;
+      if (!(ls >> f >> d) || f < 0 || d <= 0) err("expected \"dt FRAME SECONDS\"");
+      else out.frameDeltas[f] = d;
+    } else {
+      long long frame = -1;
+      try {
+        size_t used = 0;
+        frame = std::stoll(word, &used);
+        if (used != word.size()) frame = -1;
+      } catch (...) {
+      }
+      std::string type;
+      if (frame < 0 || !(ls >> type)) {
+        err("expected \"FRAME EVENT ...\", got " + word);
+        continue;
+      }
+      InputEvent e;
+      e.frame = frame;
+      if (type == "down" || type == "up" || type == "move") {
+        e.type = type == "down" ? InputEvent::Type::PointerDown
+                 : type == "up" ? InputEvent::Type::PointerUp
+                                : InputEvent::Type::PointerMove;
+        if (!(ls >> e.position.x >> e.position.y)) {
+          err("expected \"" + type + " X Y\" in screen pixels");
+          continue;
+        }
+        int button = 0;
+        if (ls >> button) e.button = button;
+      } else if (type == "keydown" || type == "keyup") {
+        e.type = type == "keydown" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+        if (!(ls >> e.key)) {
+          err("expected \"" + type + " KEYNAME\"");
+          continue;
+        }
+      } else {
+        err("unknown event \"" + type + "\" (down, up, move, keydown, keyup)");
+        continue;
+      }
+      if (!out.events.empty() && out.events.back().frame > frame) {
+        err("events must be in frame order");
+        continue;
+      }
+      out.events.push_back(std::move(e));
+    }
+  }
+  if (!sawHeader) {
+    n = 1;
+    err("empty replay (expected the header line \"quillory-replay 1\")");
+  }
+  return errors.size() == before;
+}
+
+bool Replay::Load(const std::string& file, Replay& out, std::vector<std::string>& errors) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    errors.push_back(file + ": cannot be read");
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return Parse(ss.str(), file, out, errors);
+}
+
+std::string Replay::Serialize() const {
+  std::ostringstream o;
+  o << "quillory-replay " << version << "\n";
+  o << "screen " << screenWidth << " " << screenHeight << "\n";
+  if (seed) o << "seed " << seed << "\n";
+  if (!scene.empty()) o << "scene " << scene << "\n";
+  auto dt = frameDeltas.begin();
+  char buf[64];
+  for (const InputEvent& e : events) {
+    for (; dt != frameDeltas.end() && dt->first <= e.frame; ++dt) {
+      std::snprintf(buf, sizeof buf, "%.9g", dt->second);
+      o << "dt " << dt->first << " " << buf << "\n";
+    }
+    o << e.frame << " " << InputEventTypeName(e.type);
+    if (e.type == InputEvent::Type::KeyDown || e.type == InputEvent::Type::KeyUp) {
+      o << " " << e.key;
+    } else {
+      std::snprintf(buf, sizeof buf, " %.9g %.9g", e.position.x, e.position.y);
+      o << buf;
+      if (e.button) o << " " << e.button;
+    }
+    o << "\n";
+  }
+  for (; dt != frameDeltas.end(); ++dt) {
+    std::snprintf(buf, sizeof buf, "%.9g", dt->second);
+    o << "dt " << dt->first << " " << buf << "\n";
+  }
+  if (endFrame >= 0) o << "end " << endFrame << "\n";
+  return o.str();
+}
+
+bool Replay::Save(const std::string& file) const {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << Serialize();
+  return static_cast<bool>(out);
+}
+
+}  // namespace qr

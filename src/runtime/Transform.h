@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "runtime/Component.h"
+#include "runtime/Math.h"
+
+namespace qr {
+
+// Position, rotation (about z) and scale relative to the parent; the world values are derived. Every object has
+// exactly one, created with it; it cannot be removed or disabled.
+class Transform final : public Component {
+ public:
+  Vector3 localPosition() const { return localPosition_; }
+  Quaternion localRotation() const { return localRotation_; }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalPosition(Vector3 p);
+  void SetLocalRotation(Quaternion q);
+  void SetLocalScale(Vector3 s);
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  // The world scale, ignoring the skew a rotated parent with non-uniform scale would give.
+  Vector3 lossyScale() const;
+  void SetPosition(Vector3 p);
+  void SetRotation(Quaternion q);
+
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 local) const;
+
+  Transform* parent() const { return parent_; }
+  // worldPositionStays keeps the world position (and rotation) as they were, as when re-parenting in an editor.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(i); }
+  Transform* root();
+  bool IsChildOf(const Transform* ancestor) const;
+  // The first child (not deeper) with that name.
+  Transform* Find(std::string_view name) const;
+
+  // Set on any change to this transform or an ancestor; physics clears it once synced.
+  bool hasChanged = false;
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx; y' = b x + d y + ty
+  };
+  Affine LocalToWorld() const;
+  void MarkChanged();
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace qr

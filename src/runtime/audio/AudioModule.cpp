@@ -1,0 +1,8 @@
+#include "runtime/RuntimeModules.h"
+
+namespace qr {
+
+void RegisterAudioModule() {}
+void InstallAudioModule(Engine&) {}
+
+}  // namespace qr

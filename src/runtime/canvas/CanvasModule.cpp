@@ -1,0 +1,8 @@
+#include "runtime/RuntimeModules.h"
+
+namespace qr {
+
+void RegisterCanvasModule() {}
+void InstallCanvasModule(Engine&) {}
+
+}  // namespace qr

@@ -1,0 +1,193 @@
+// Events, the log capture, lookups, transforms, the input queue, replays and text assets.
+#include <gtest/gtest.h>
+
+#include "runtime/Engine.h"
+#include "runtime/Event.h"
+#include "runtime/Log.h"
+#include "runtime/Replay.h"
+#include "runtime/TestComponents.h"
+#include "support/TestSupport.h"
+
+using namespace qr;
+
+namespace {
+
+TEST(Events, AddRemoveRemoveAllAndRaise) {
+  Event<> plain;
+  Event<int, const std::string&> withArgs;
+  int calls = 0;
+  std::string seen;
+  int id = plain.AddListener([&] { ++calls; });
+  plain.AddListener([&] { calls += 10; });
+  withArgs.AddListener([&](int n, const std::string& s) { seen = s + std::to_string(n); });
+  plain.Invoke();
+  withArgs.Invoke(3, "x");
+  EXPECT_EQ(calls, 11);
+  EXPECT_EQ(seen, "x3");
+  plain.RemoveListener(id);
+  plain.Invoke();
+  EXPECT_EQ(calls, 21);
+  plain.RemoveAllListeners();
+  plain.Invoke();
+  EXPECT_EQ(calls, 21);
+  EXPECT_FALSE(plain.HasListeners());
+}
+
+TEST(Events, OneShotRaiseThatClearsItsListenersWhileRaising) {
+  // The game's one-shot events: raised, then every listener removed, also from inside a listener.
+  Event<> e;
+  int a = 0, b = 0;
+  e.AddListener([&] {
+    ++a;
+    e.RemoveAllListeners();
+  });
+  e.AddListener([&] { ++b; });
+  e.Invoke();
+  e.Invoke();
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);  // removed before its turn came
+  // A listener added while raising runs from the next raise on.
+  int late = 0;
+  e.AddListener([&] { e.AddListener([&] { ++late; }); });
+  e.Invoke();
+  EXPECT_EQ(late, 0);
+  e.Invoke();
+  EXPECT_EQ(late, 1);
+}
+
+TEST(LogTest, CaptureSeesExactTextsByLevel) {
+  LogCapture log;
+  Log::Info("one");
+  Log::Warning("two");
+  Log::Error("three");
+  Log::Error("three");
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "one"));
+  EXPECT_FALSE(log.Contains(LogLevel::Error, "one"));
+  EXPECT_EQ(log.Count(LogLevel::Error, "three"), 2);
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+}
+
+TEST(Lookups, ComponentsTagsChildrenAndAncestors) {
+  rt_test::RegisterTestTypes();
+  auto engine = testing_support::MakeEngine({}, false);
+  auto def = testing_support::CompileScene(*engine, R"({"format":1,"objects":[
+    {"id":"root","tag":"Player","components":[{"type":"Probe","label":"root"}],"children":[
+      {"id":"mid","children":[{"id":"leaf","tag":"Finish","components":[{"type":"Probe","label":"leaf"}]}]},
+      {"id":"off","active":false,"components":[{"type":"Probe","label":"off"}]}]}]})");
+  ASSERT_TRUE(engine->LoadSceneNow(def));
+  GameObject* root = engine->FindWithTag("Player");
+  GameObject* leaf = engine->FindWithTag("Finish");
+  ASSERT_TRUE(root && leaf);
+  GameObject* mid = leaf->parentObject();
+  EXPECT_EQ(mid->name(), "mid");
+  EXPECT_EQ(mid->GetComponent<rt_test::Probe>(), nullptr);
+  EXPECT_EQ(mid->GetComponentInChildren<rt_test::Probe>()->label, "leaf");
+  EXPECT_EQ(mid->GetComponentInParent<rt_test::Probe>()->label, "root");
+  EXPECT_EQ(leaf->GetComponentInParent<rt_test::Probe>()->label, "leaf");
+  EXPECT_EQ(root->GetComponentsInChildren<rt_test::Probe>().size(), 2u);
+  EXPECT_EQ(root->GetComponentsInChildren<rt_test::Probe>(true).size(), 3u);
+  EXPECT_EQ(engine->FindObjectsOfType<rt_test::Probe>().size(), 2u);
+  EXPECT_EQ(engine->FindObjectsOfType<rt_test::Probe>(true).size(), 3u);
+  EXPECT_EQ(engine->FindGameObjectsWithTag("Untagged").size(), 1u);  // mid; "off" is inactive
+  EXPECT_FALSE(leaf->activeInHierarchy() == false);
+  root->SetActive(false);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  EXPECT_TRUE(leaf->activeSelf());
+  EXPECT_EQ(engine->FindWithTag("Finish"), nullptr);
+}
+
+TEST(Transforms, WorldAndLocalValues) {
+  auto engine = testing_support::MakeEngine({}, false);
+  GameObject* parent = engine->CreateObject("parent");
+  GameObject* child = engine->CreateObject("child", parent->transform());
+  parent->transform()->SetLocalPosition({2, 1, 0});
+  parent->transform()->SetLocalRotation(Quaternion::FromZDegrees(90));
+  parent->transform()->SetLocalScale({2, 2, 1});
+  child->transform()->SetLocalPosition({1, 0, 0});
+  Vector3 p = child->transform()->position();
+  EXPECT_NEAR(p.x, 2, 1e-5);
+  EXPECT_NEAR(p.y, 3, 1e-5);
+  EXPECT_NEAR(child->transform()->rotation().ZDegrees(), 90, 1e-4);
+  child->transform()->SetPosition({0, 0, 0});
+  Vector3 l = child->transform()->localPosition();
+  EXPECT_NEAR(l.x, -0.5, 1e-5);
+  EXPECT_NEAR(l.y, 1, 1e-5);
+  // Flipping by a negative x scale mirrors children.
+  parent->transform()->SetLocalRotation(Quaternion::Identity());
+  parent->transform()->SetLocalScale({-1, 1, 1});
+  child->transform()->SetLocalPosition({1, 0, 0});
+  EXPECT_NEAR(child->transform()->position().x, 1, 1e-5);
+  // Re-parenting keeps the world position.
+  child->transform()->SetParent(nullptr);
+  EXPECT_NEAR(child->transform()->localPosition().x, 1, 1e-5);
+  EXPECT_EQ(parent->transform()->childCount(), 0);
+  EXPECT_EQ(Vector2(1, 1), Vector2(1 + 1e-6f, 1));
+  EXPECT_NE(Vector2(1, 1), Vector2(1 + 1e-4f, 1));
+}
+
+TEST(InputQueueTest, EventsAreDeliveredAtTheirFrameInPushOrder) {
+  InputQueue q;
+  q.Push({InputEvent::Type::PointerDown, 3, {1, 1}, 0, ""});
+  q.Push({InputEvent::Type::KeyDown, 1, {}, 0, "Escape"});
+  q.Push({InputEvent::Type::PointerUp, 3, {2, 2}, 0, ""});
+  EXPECT_TRUE(q.Take(0).empty());
+  auto f1 = q.Take(1);
+  ASSERT_EQ(f1.size(), 1u);
+  q.BeginFrame(f1);
+  EXPECT_TRUE(q.GetKeyDown("Escape"));
+  q.BeginFrame({});
+  EXPECT_FALSE(q.GetKeyDown("Escape"));
+  EXPECT_TRUE(q.GetKey("Escape"));
+  auto f3 = q.Take(3);
+  ASSERT_EQ(f3.size(), 2u);
+  EXPECT_EQ(f3[0].type, InputEvent::Type::PointerDown);
+  EXPECT_EQ(f3[1].type, InputEvent::Type::PointerUp);
+}
+
+TEST(ReplayFormat, ParsesWritesAndRejectsWithLineNumbers) {
+  const std::string text =
+      "quillory-replay 1\nscreen 1280 720\nseed 7\nscene Level01\n# a comment\n12 down 640 360\n14 up 640.5 360\n"
+      "20 keydown Escape\ndt 30 0.0167\nend 400\n";
+  Replay r;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(Replay::Parse(text, "a.replay", r, errors));
+  EXPECT_EQ(r.seed, 7u);
+  EXPECT_EQ(r.scene, "Level01");
+  ASSERT_EQ(r.events.size(), 3u);
+  EXPECT_EQ(r.events[1].frame, 14);
+  EXPECT_FLOAT_EQ(r.events[1].position.x, 640.5f);
+  EXPECT_EQ(r.events[2].key, "Escape");
+  EXPECT_EQ(r.endFrame, 400);
+  EXPECT_DOUBLE_EQ(r.frameDeltas.at(30), 0.0167);
+  Replay again;
+  ASSERT_TRUE(Replay::Parse(r.Serialize(), "b.replay", again, errors));
+  EXPECT_EQ(again.Serialize(), r.Serialize());
+
+  struct Bad {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"quillory-replay 2\n", "x:1: unsupported replay version 2"},
+      {"hello\n", "x:1: expected the header line \"quillory-replay 1\""},
+      {"quillory-replay 1\n5 jump 1 2\n", "x:2: unknown event \"jump\" (down, up, move, keydown, keyup)"},
+      {"quillory-replay 1\n5 down 1\n", "x:2: expected \"down X Y\" in screen pixels"},
+      {"quillory-replay 1\n5 up 1 1\n4 down 1 1\n", "x:3: events must be in frame order"},
+  };
+  for (auto& b : bad) {
+    std::vector<std::string> errs;
+    EXPECT_FALSE(Replay::Parse(b.text, "x", r, errs));
+    ASSERT_FALSE(errs.empty());
+    EXPECT_EQ(errs[0], b.error);
+  }
+}
+
+TEST(TextAssets, LoadByPathWithoutExtension) {
+  auto engine = testing_support::MakeEngine(testing_support::FixturesDir() / "data", false);
+  auto t = engine->assets().LoadText("Loca/texts");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->text, "KEY;EN\nhello;Hello\n");
+  EXPECT_FALSE(engine->assets().LoadText("Loca/missing"));
+  EXPECT_FALSE(engine->assets().LoadText("../project"));
+}
+
+}  // namespace
