@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/Assets.h"
+#include "runtime/Math.h"
+
+namespace qr {
+
+// A picture: an SVG file from data/sprites/, drawn at whatever pixel size it covers on screen. The drawing module
+// registers the loader and rasterises (and caches) it per size.
+struct Sprite {
+  std::string path;         // as written in data, relative to the data folder
+  std::string svg;          // the file's text
+  float pixelsPerUnit = 100;  // SVG user units per world unit
+  float width = 1, height = 1;  // size in world units
+  Vector2 pivot{0.5f, 0.5f};    // 0..1 inside the picture, (0.5, 0.5) = centre
+};
+
+// Something an animation can tint or re-picture (sprite renderers, UI images).
+class IAnimatedVisual {
+ public:
+  virtual ~IAnimatedVisual() = default;
+  virtual Color GetAnimatedColor() const = 0;
+  virtual void SetAnimatedColor(Color c) = 0;
+  virtual void SetAnimatedSprite(const Asset<Sprite>& sprite) = 0;
+};
+
+}  // namespace qr
