@@ -9,6 +9,12 @@ void RegisterAllTypes() {
   if (done) return;
   done = true;
   qr::RegisterRuntimeTypes();
+  // Runtime first: game components name runtime types as bases and interfaces.
+  RegisterServicesTypes();
+  RegisterFlowTypes();
+  RegisterAgentTypes();
+  RegisterElementsTypes();
+  RegisterUiTypes();
 }
 
 }  // namespace quill

@@ -6,4 +6,11 @@ namespace quill {
 // call more than once.
 void RegisterAllTypes();
 
+// One registration call per game folder, each defined in that folder.
+void RegisterFlowTypes();
+void RegisterAgentTypes();
+void RegisterElementsTypes();
+void RegisterUiTypes();
+void RegisterServicesTypes();
+
 }  // namespace quill

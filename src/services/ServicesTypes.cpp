@@ -1,0 +1,7 @@
+#include "GameTypes.h"
+
+namespace quill {
+
+void RegisterServicesTypes() {}
+
+}  // namespace quill
