@@ -18,3 +18,10 @@ void RegisterAllTypes() {
 }
 
 }  // namespace quill
+
+namespace quill {
+
+// The game instance is not built yet; until then there are no levels to list.
+std::vector<std::string> LevelNames(qr::Engine&) { return {}; }
+
+}  // namespace quill

@@ -30,9 +30,9 @@ bool ParseCount(const std::string& s, long long& out) {
   }
 }
 
-int Fail(const std::string& reason) {
+int Fail(const std::string& reason, int status = kExitFailure) {
   std::fprintf(stderr, "quillory: %s\n", reason.c_str());
-  return 1;
+  return status;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ usage: quillory [options]
   --verbose             also print information lines of the log
   --help                this text
 
-Exit status 0 on success; otherwise 1 with a one-line reason on stderr.
+Exit status 0 on success; otherwise a one-line reason on stderr and status 1, or 3 when no window could be opened.
 )";
 }
 
@@ -201,6 +201,11 @@ int RunApp(const AppOptions& o, const char* argv0) {
   std::string target = !o.scene.empty() ? o.scene : replay.scene;
   if (!target.empty() && !engine.assets().SceneExists(target)) return Fail("no scene '" + target + "' in the data");
   if (!engine.LoadSceneNow(first)) return Fail("the first scene '" + first + "' does not load");
+  if (o.listLevels) {
+    engine.Frame();  // the first scene's objects start, the level list with them
+    for (const std::string& level : LevelNames(engine)) std::printf("%s\n", level.c_str());
+    return 0;
+  }
   // The first scene holds what lives for the whole run; the named one follows by the normal scene change.
   if (!target.empty() && target != first) engine.LoadScene(target);
 
@@ -211,7 +216,7 @@ int RunApp(const AppOptions& o, const char* argv0) {
     w.recordFile = o.recordFile;
     w.maxFrames = o.steps >= 0 ? o.steps : 0;
     std::string error;
-    if (!qr::RunWindowed(engine, w, error)) return Fail(error);
+    if (!qr::RunWindowed(engine, w, error)) return Fail(error, kExitNoWindow);
   } else {
     long long frames = 0;
     long long bound = o.maxSteps >= 0 ? o.maxSteps : (replay.endFrame >= 0 ? -1 : kDefaultMaxFrames);

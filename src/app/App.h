@@ -6,6 +6,11 @@
 
 namespace quill {
 
+// Exit statuses: 0 success, 1 any failure (bad option, bad data, a run that did not end), 3 no window could be
+// opened (scripts/play falls back to a headless run on it).
+constexpr int kExitFailure = 1;
+constexpr int kExitNoWindow = 3;
+
 struct AppOptions {
   bool headless = false;
   bool report = false;

@@ -140,6 +140,8 @@ class Engine {
   // One frame: `realDelta` seconds of real time have passed (headless runs pass exactly the fixed step).
   void Frame(double realDelta);
   void Frame() { Frame(time_.FixedDeltaTime()); }
+  // One fixed step on its own, outside any frame (benchmarks and tools that drive the simulation directly).
+  void StepFixed() { FixedStep(); }
 
   // ---- systems ----
   template <class S, class... Args>
