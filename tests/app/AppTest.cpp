@@ -115,6 +115,7 @@ TEST(Validate, NamesFileAndPathOfEveryErrorInABrokenCopy) {
       {"id": "b", "name": "B", "layer": "NoSuchLayer"}
     ]})";
   }
+  fs::create_directories(copy / "templates");
   {
     std::ofstream f(copy / "templates" / "Truncated.json");
     f << R"({"format": 1, "root": {"name": )";

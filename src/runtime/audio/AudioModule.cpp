@@ -1,8 +1,43 @@
 #include "runtime/RuntimeModules.h"
 
+#include "runtime/Assets.h"
+#include "runtime/Codec.h"
+#include "runtime/Engine.h"
+#include "runtime/audio/AudioClip.h"
+#include "runtime/audio/AudioListener.h"
+#include "runtime/audio/AudioSource.h"
+#include "runtime/audio/AudioSystem.h"
+
 namespace qr {
 
-void RegisterAudioModule() {}
-void InstallAudioModule(Engine&) {}
+void RegisterAudioModule() {
+  AssetDb::RegisterLoader<AudioClip>(
+      [](const std::filesystem::path& file, const std::string& rel,
+         std::vector<std::string>& errors) -> std::shared_ptr<const AudioClip> {
+        return LoadAudioClipFile(file, rel, errors);
+      });
+  AssetDb::RegisterFolder<AudioClip>("sounds", ".json");
+  AssetDb::RegisterFolder<AudioClip>("sounds", ".wav");
+
+  auto& r = Registry::Global();
+  r.Component<AudioSource>("AudioSource")
+      .Field("clip", &AudioSource::clip)
+      .Field("volume", &AudioSource::volume)
+      .Field("pitch", &AudioSource::pitch)
+      .Field("loop", &AudioSource::loop)
+      .Field("spatialBlend", &AudioSource::spatialBlend)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("mute", &AudioSource::mute)
+      .Operation("Play", &AudioSource::Play)
+      .Operation("Stop", &AudioSource::Stop)
+      .Operation("Pause", &AudioSource::Pause)
+      .Operation("UnPause", &AudioSource::UnPause);
+  r.Component<AudioListener>("AudioListener");
+}
+
+void InstallAudioModule(Engine& engine) {
+  if (engine.GetSystem<AudioSystem>()) return;
+  engine.AddSystem<AudioSystem>(engine).OpenDefaultOutput();
+}
 
 }  // namespace qr
