@@ -144,6 +144,10 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::function<bool(const Component*)> isInstance;
+  // Which pointer calls the type overrides, one bit each in the order Component declares them (enter, exit, down,
+  // up, click, begin-drag, drag, end-drag, drop): the event system passes an event up to the parent object when no
+  // component of the hit object handles it. Unknown = all.
+  unsigned pointerHandlers = ~0u;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OperationInfo* FindOperation(std::string_view n) const;
@@ -243,6 +247,7 @@ class Registry {
       info->factory = [] { return std::make_shared<C>(); };
     }
     info->isInstance = [](const qr::Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
+    info->pointerHandlers = PointerHandlersOf<C>();
     TypeInfo& ref = *info;
     byCpp_[typeid(C)] = &ref;
     byName_[name] = std::move(info);
@@ -261,6 +266,23 @@ class Registry {
   void Enum(std::string name, std::vector<std::pair<std::string, E>> values) {
     EnumTable<E>::name = std::move(name);
     EnumTable<E>::values = std::move(values);
+  }
+
+  // &C::f names the class that last declared f: still Component's own when C does not override it.
+  template <class C>
+  static constexpr unsigned PointerHandlersOf() {
+    using Fn = void (qr::Component::*)(PointerEventData&);
+    unsigned bits = 0;
+    bits |= std::is_same_v<decltype(&C::OnPointerEnter), Fn> ? 0u : 1u << 0;
+    bits |= std::is_same_v<decltype(&C::OnPointerExit), Fn> ? 0u : 1u << 1;
+    bits |= std::is_same_v<decltype(&C::OnPointerDown), Fn> ? 0u : 1u << 2;
+    bits |= std::is_same_v<decltype(&C::OnPointerUp), Fn> ? 0u : 1u << 3;
+    bits |= std::is_same_v<decltype(&C::OnPointerClick), Fn> ? 0u : 1u << 4;
+    bits |= std::is_same_v<decltype(&C::OnBeginDrag), Fn> ? 0u : 1u << 5;
+    bits |= std::is_same_v<decltype(&C::OnDrag), Fn> ? 0u : 1u << 6;
+    bits |= std::is_same_v<decltype(&C::OnEndDrag), Fn> ? 0u : 1u << 7;
+    bits |= std::is_same_v<decltype(&C::OnDrop), Fn> ? 0u : 1u << 8;
+    return bits;
   }
 
   const TypeInfo* Find(std::string_view name) const;

@@ -10,8 +10,13 @@
 namespace qr {
 
 Transform::Affine Transform::LocalToWorld() const {
-  float r = localRotation_.ZRadians();
-  float c = std::cos(r), s = std::sin(r);
+  // Most objects are not turned; skipping the trigonometry for them keeps deep hierarchies cheap to resolve.
+  float c = 1, s = 0;
+  if (localRotation_.z != 0) {
+    float r = localRotation_.ZRadians();
+    c = std::cos(r);
+    s = std::sin(r);
+  }
   Affine m{c * localScale_.x, s * localScale_.x, -s * localScale_.y, c * localScale_.y, localPosition_.x,
            localPosition_.y};
   if (!parent_) return m;
@@ -22,6 +27,7 @@ Transform::Affine Transform::LocalToWorld() const {
 
 void Transform::MarkChanged() {
   hasChanged = true;
+  ++changeSerial;
   for (Transform* c : children_) c->MarkChanged();
 }
 

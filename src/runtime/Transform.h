@@ -42,6 +42,8 @@ class Transform final : public Component {
 
   // Set on any change to this transform or an ancestor; physics clears it once synced.
   bool hasChanged = false;
+  // Counts changes to any transform, so physics can tell in O(1) that nothing moved since it last synced.
+  static inline unsigned long long changeSerial = 0;
 
  private:
   friend class Engine;

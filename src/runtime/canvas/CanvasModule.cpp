@@ -1,8 +1,120 @@
+#include "runtime/Codec.h"
+#include "runtime/Engine.h"
 #include "runtime/RuntimeModules.h"
+#include "runtime/canvas/Button.h"
+#include "runtime/canvas/Canvas.h"
+#include "runtime/canvas/CanvasGroup.h"
+#include "runtime/canvas/CanvasSystem.h"
+#include "runtime/canvas/EventSystem.h"
+#include "runtime/canvas/GraphicRaycaster.h"
+#include "runtime/canvas/Image.h"
+#include "runtime/canvas/RectTransform.h"
+#include "runtime/canvas/Text.h"
+#include "runtime/canvas/Toggle.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/RenderSystem.h"
 
 namespace qr {
 
-void RegisterCanvasModule() {}
-void InstallCanvasModule(Engine&) {}
+void RegisterCanvasModule() {
+  Registry& r = Registry::Global();
+  r.Enum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                    {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}});
+  r.Enum<ScaleMode>("ScaleMode", {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+                                  {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+  r.Enum<ImageType>("ImageType", {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}});
+  r.Enum<FillMethod>("FillMethod", {{"Horizontal", FillMethod::Horizontal},
+                                    {"Vertical", FillMethod::Vertical},
+                                    {"Radial360", FillMethod::Radial360}});
+  r.Enum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                    {"UpperCenter", TextAnchor::UpperCenter},
+                                    {"UpperRight", TextAnchor::UpperRight},
+                                    {"MiddleLeft", TextAnchor::MiddleLeft},
+                                    {"MiddleCenter", TextAnchor::MiddleCenter},
+                                    {"MiddleRight", TextAnchor::MiddleRight},
+                                    {"LowerLeft", TextAnchor::LowerLeft},
+                                    {"LowerCenter", TextAnchor::LowerCenter},
+                                    {"LowerRight", TextAnchor::LowerRight}});
+  r.Enum<Transition>("Transition", {{"None", Transition::None},
+                                    {"ColorTint", Transition::ColorTint},
+                                    {"SpriteSwap", Transition::SpriteSwap}});
+  r.Record<ColorBlock>("ColorBlock")
+      .Field("normalColor", &ColorBlock::normalColor)
+      .Field("highlightedColor", &ColorBlock::highlightedColor)
+      .Field("pressedColor", &ColorBlock::pressedColor)
+      .Field("selectedColor", &ColorBlock::selectedColor)
+      .Field("disabledColor", &ColorBlock::disabledColor);
+  r.Record<SpriteState>("SpriteState")
+      .Field("highlightedSprite", &SpriteState::highlightedSprite)
+      .Field("pressedSprite", &SpriteState::pressedSprite)
+      .Field("selectedSprite", &SpriteState::selectedSprite)
+      .Field("disabledSprite", &SpriteState::disabledSprite);
+
+  r.Component<Canvas>("Canvas")
+      .Field("renderMode", &Canvas::renderMode)
+      .Field("worldCamera", &Canvas::worldCamera)
+      .Field("overrideSorting", &Canvas::overrideSorting)
+      .Field("sortingLayerName", &Canvas::sortingLayer)
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("uiScaleMode", &Canvas::uiScaleMode)
+      .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("scaleFactor", &Canvas::constantScaleFactor);
+  r.Component<CanvasGroup>("CanvasGroup")
+      .Field("alpha", &CanvasGroup::alpha)
+      .Field("interactable", &CanvasGroup::interactable)
+      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  r.Component<GraphicRaycaster>("GraphicRaycaster");
+  r.Component<RectTransform>("RectTransform")
+      .Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("pivot", &RectTransform::pivot)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta)
+      .Property("offsetMin", &RectTransform::SetOffsetMin)
+      .Property("offsetMax", &RectTransform::SetOffsetMax);
+  r.Component<Graphic>("Graphic").Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+  r.Component<Image>("Image")
+      .Base<Graphic>()
+      .Field("sprite", &Image::sprite)
+      .Field("type", &Image::type)
+      .Field("fillMethod", &Image::fillMethod)
+      .Property("fillAmount", &Image::SetFillAmount)
+      .Field("fillOrigin", &Image::fillOrigin)
+      .Field("preserveAspect", &Image::preserveAspect);
+  r.Component<Text>("Text")
+      .Base<Graphic>()
+      .Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("bold", &Text::bold)
+      .Field("alignment", &Text::alignment)
+      .Field("wrap", &Text::wrap)
+      .Field("outlineColor", &Text::outlineColor)
+      .Field("outlineWidth", &Text::outlineWidth)
+      .Operation("SetText", &Text::SetText);
+  r.Component<Selectable>("Selectable")
+      .Field("interactable", &Selectable::interactable)
+      .Field("transition", &Selectable::transition)
+      .Field("targetGraphic", &Selectable::targetGraphic)
+      .Field("colors", &Selectable::colors)
+      .Field("spriteState", &Selectable::spriteState)
+      .Operation("SetInteractable", &Selectable::SetInteractable);
+  r.Component<Button>("Button").Base<Selectable>().Field("onClick", &Button::onClick).Operation("Press",
+                                                                                                  &Button::Press);
+  r.Component<Toggle>("Toggle")
+      .Base<Selectable>()
+      .Property("isOn", &Toggle::SetIsOnWithoutNotify)
+      .Field("graphic", &Toggle::graphic)
+      .Field("onValueChanged", &Toggle::onValueChanged)
+      .Operation("SetIsOn", &Toggle::SetIsOn);
+}
+
+void InstallCanvasModule(Engine& engine) {
+  if (engine.GetSystem<CanvasSystem>()) return;
+  auto& cs = engine.AddSystem<CanvasSystem>(engine);
+  engine.AddSystem<EventSystem>(engine);
+  if (auto* rs = RenderSystem::Of(engine)) rs->AddSource(&cs);
+}
 
 }  // namespace qr

@@ -1,19 +1,160 @@
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <SDL.h>
+
+#include "runtime/Assets.h"
+#include "runtime/Codec.h"
+#include "runtime/Engine.h"
 #include "runtime/RuntimeModules.h"
+#include "runtime/Sprite.h"
+#include "runtime/render/Camera.h"
+#include "runtime/render/LineRenderer.h"
+#include "runtime/render/MeshRenderer.h"
+#include "runtime/render/RenderBackend.h"
+#include "runtime/render/RenderSystem.h"
+#include "runtime/render/SpriteRenderer.h"
 
 namespace qr {
+namespace {
 
-void RegisterRenderModule() {}
-void InstallRenderModule(Engine&) {}
-
-}  // namespace qr
-
-namespace qr {
-bool SaveScreenshot(Engine&, const std::string&, int, int, std::string& error) {
-  error = "offscreen rendering is not built yet";
-  return false;
+// The number in an attribute of the <svg> element, e.g. width="256" or width="256px".
+bool SvgAttribute(const std::string& head, const std::string& name, std::string& out) {
+  std::regex re("[\\s<]" + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
+  std::smatch m;
+  if (!std::regex_search(head, m, re)) return false;
+  out = m[1];
+  return true;
 }
-bool RunWindowed(Engine&, const WindowOptions&, std::string& error) {
-  error = "the game window is not built yet";
-  return false;
+
+bool ParseNumbers(const std::string& text, std::vector<float>& out) {
+  std::string t = text;
+  for (char& ch : t)
+    if (ch == ',') ch = ' ';
+  std::istringstream in(t);
+  float v;
+  out.clear();
+  while (in >> v) out.push_back(v);
+  return !out.empty();
 }
+
+std::shared_ptr<const Sprite> LoadSprite(const std::filesystem::path& file, const std::string& rel,
+                                         std::vector<std::string>& errors) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    errors.push_back(rel + ": no such sprite file");
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto sprite = std::make_shared<Sprite>();
+  sprite->path = rel;
+  sprite->svg = ss.str();
+  size_t start = sprite->svg.find("<svg");
+  size_t end = start == std::string::npos ? std::string::npos : sprite->svg.find('>', start);
+  if (end == std::string::npos) {
+    errors.push_back(rel + ": not an SVG file (no <svg> element)");
+    return nullptr;
+  }
+  std::string head = sprite->svg.substr(start, end - start + 1);
+  float w = 0, h = 0;
+  std::string a;
+  std::vector<float> nums;
+  if (SvgAttribute(head, "viewBox", a) && ParseNumbers(a, nums) && nums.size() == 4) {
+    w = nums[2];
+    h = nums[3];
+  }
+  if (SvgAttribute(head, "width", a) && ParseNumbers(a, nums)) w = nums[0];
+  if (SvgAttribute(head, "height", a) && ParseNumbers(a, nums)) h = nums[0];
+  if (w <= 0 || h <= 0) {
+    errors.push_back(rel + ": the <svg> element needs a width and height (or a viewBox)");
+    return nullptr;
+  }
+  // Custom attributes the rasteriser ignores: how many SVG units make one world unit, and the pivot.
+  if (SvgAttribute(head, "data-pixels-per-unit", a)) {
+    if (!ParseNumbers(a, nums) || nums[0] <= 0) {
+      errors.push_back(rel + ": data-pixels-per-unit must be a positive number, got \"" + a + "\"");
+      return nullptr;
+    }
+    sprite->pixelsPerUnit = nums[0];
+  }
+  if (SvgAttribute(head, "data-pivot", a)) {
+    if (!ParseNumbers(a, nums) || nums.size() != 2) {
+      errors.push_back(rel + ": data-pivot must be two numbers \"x y\" (0..1), got \"" + a + "\"");
+      return nullptr;
+    }
+    sprite->pivot = {nums[0], nums[1]};
+  }
+  sprite->width = w / sprite->pixelsPerUnit;
+  sprite->height = h / sprite->pixelsPerUnit;
+  std::string error;
+  SDL_Surface* probe = RasteriseSvg(sprite->svg, 16, 16, error);
+  if (!probe) {
+    errors.push_back(rel + ": " + error);
+    return nullptr;
+  }
+  SDL_FreeSurface(probe);
+  return sprite;
+}
+
+}  // namespace
+
+void RegisterRenderModule() {
+  Registry& r = Registry::Global();
+  AssetDb::RegisterLoader<Sprite>(LoadSprite);
+  AssetDb::RegisterFolder<Sprite>("sprites", ".svg");
+
+  r.Component<Camera>("Camera")
+      .Field("orthographicSize", &Camera::orthographicSize)
+      .Field("rect", &Camera::rect)
+      .Field("backgroundColor", &Camera::backgroundColor)
+      .Field("depth", &Camera::depth);
+  r.Record<Rect>("Rect").Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height",
+                                                                                                      &Rect::height);
+  r.Component<Renderer>("Renderer")
+      .Field("sortingLayerName", &Renderer::sortingLayer)
+      .Field("sortingOrder", &Renderer::sortingOrder);
+  r.Component<SpriteRenderer>("SpriteRenderer")
+      .Base<Renderer>()
+      .Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("flipX", &SpriteRenderer::flipX)
+      .Field("flipY", &SpriteRenderer::flipY)
+      .Operation("SetFlipX", &SpriteRenderer::SetFlipX)
+      .Operation("ToggleFlipX", &SpriteRenderer::ToggleFlipX)
+      .Operation("SetColorHex", &SpriteRenderer::SetColorHex);
+  r.Component<LineRenderer>("LineRenderer")
+      .Base<Renderer>()
+      .Field("positions", &LineRenderer::positions)
+      .Field("width", &LineRenderer::width)
+      .Field("color", &LineRenderer::color)
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Field("loop", &LineRenderer::loop);
+  r.Component<MeshRenderer>("MeshRenderer").Base<Renderer>();
+}
+
+void InstallRenderModule(Engine& engine) {
+  if (!engine.GetSystem<RenderSystem>()) engine.AddSystem<RenderSystem>(engine);
+}
+
+bool SaveScreenshot(Engine& engine, const std::string& file, int width, int height, std::string& error) {
+  RenderSystem* rs = RenderSystem::Of(engine);
+  if (!rs) {
+    error = "the drawing module is not installed";
+    return false;
+  }
+  if (width <= 0 || height <= 0) {
+    error = "the picture size must be positive";
+    return false;
+  }
+  OffscreenRenderBackend out(width, height);
+  if (!out.ok()) {
+    error = out.error();
+    return false;
+  }
+  rs->Render(out);
+  return out.SavePng(file, error);
+}
+
 }  // namespace qr

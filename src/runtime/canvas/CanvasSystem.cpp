@@ -1,0 +1,213 @@
+#include "runtime/canvas/CanvasSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/canvas/Canvas.h"
+#include "runtime/canvas/CanvasGroup.h"
+#include "runtime/canvas/Graphic.h"
+#include "runtime/canvas/GraphicRaycaster.h"
+#include "runtime/canvas/RectTransform.h"
+#include "runtime/canvas/Selectable.h"
+#include "runtime/render/Camera.h"
+
+namespace qr {
+namespace {
+
+bool HasReceiver(const GameObject* go) {
+  for (auto* r : go->GetComponents<GraphicRaycaster>())
+    if (r->isActiveAndEnabled()) return true;
+  return false;
+}
+
+// A root canvas is one with no enabled canvas above it.
+bool IsRoot(const Canvas* c) {
+  for (GameObject* g = c->gameObject()->parentObject(); g; g = g->parentObject())
+    if (auto* p = g->GetComponent<Canvas>(); p && p->isActiveAndEnabled()) return false;
+  return true;
+}
+
+}  // namespace
+
+CanvasSystem::CanvasSystem(Engine& engine) : engine_(engine) {}
+
+CanvasSystem::~CanvasSystem() = default;
+
+void CanvasSystem::Register(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void CanvasSystem::Unregister(Canvas* c) { std::erase(canvases_, c); }
+
+void CanvasSystem::Layout(int w, int h) {
+  screenW_ = w;
+  screenH_ = h;
+  batches_.clear();
+  seq_ = 0;
+  Camera* mainCam = Camera::main(engine_);
+  for (Canvas* c : canvases_) {
+    if (!c->isActiveAndEnabled() || !IsRoot(c)) continue;
+    Batch b;
+    b.canvas = c;
+    b.overlay = c->renderMode == RenderMode::ScreenSpaceOverlay;
+    b.camera = nullptr;
+    Rect area{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    if (!b.overlay) {
+      const Camera* cam = c->worldCamera.Get();
+      if (!cam || !cam->isActiveAndEnabled()) cam = mainCam;
+      b.camera = cam;
+      if (cam) area = cam->PixelRectFor(w, h);
+    }
+    b.layer = c->sortingLayer.id;
+    b.order = c->sortingOrder;
+    b.seq = ++seq_;
+    float scale = c->constantScaleFactor;
+    if (c->uiScaleMode == ScaleMode::ScaleWithScreenSize && c->referenceResolution.x > 0 &&
+        c->referenceResolution.y > 0 && area.width > 0 && area.height > 0) {
+      // Matching in log space: a screen twice as wide and half as high scales by 1 at match 0.5.
+      float lw = std::log2(area.width / c->referenceResolution.x);
+      float lh = std::log2(area.height / c->referenceResolution.y);
+      scale = std::exp2(mathf::Lerp(lw, lh, std::clamp(c->matchWidthOrHeight, 0.0f, 1.0f)));
+    }
+    if (scale <= 0) scale = 1;
+    c->scaleFactor_ = scale;
+    Transform* t = c->transform();
+    Vector3 centre{area.x + area.width * 0.5f, area.y + area.height * 0.5f, t->position().z};
+    if (t->position() != centre) t->SetPosition(centre);
+    if (t->localScale() != Vector3{scale, scale, 1}) t->SetLocalScale({scale, scale, 1});
+    Vector2 size{area.width / scale, area.height / scale};
+    if (auto* rt = c->GetComponent<RectTransform>()) {
+      rt->rect_ = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+      rt->screenRect_ = area;
+      rt->pivot = {0.5f, 0.5f};
+      rt->written_ = t->localPosition();
+      rt->laidOut_ = true;
+    }
+    int index = static_cast<int>(batches_.size());
+    batches_.push_back(std::move(b));
+    float alpha = 1;
+    bool blocks = true;
+    if (auto* g = c->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+      alpha = g->alpha;
+      blocks = g->blocksRaycasts;
+    }
+    Walk(c->gameObject(), size, {0.5f, 0.5f}, index, alpha, blocks, HasReceiver(c->gameObject()));
+  }
+  // Nested canvases with their own sorting were added as the walk met them; every batch sorts by its keys.
+}
+
+void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot, int batch, float alpha,
+                        bool blocks, bool receiver) {
+  for (Transform* child : go->transform()->children()) {
+    GameObject* cgo = child->gameObject();
+    if (!cgo->activeSelf() || cgo->IsDestroyed()) continue;
+    int b = batch;
+    bool recv = receiver;
+    if (auto* cv = cgo->GetComponent<Canvas>()) {
+      if (!cv->enabled()) continue;
+      recv = HasReceiver(cgo);
+      cv->scaleFactor_ = batches_[static_cast<size_t>(batch)].canvas->scaleFactor_;
+      if (cv->overrideSorting) {
+        Batch nb;
+        const Batch& parent = batches_[static_cast<size_t>(batch)];
+        nb.canvas = cv;
+        nb.overlay = parent.overlay;
+        nb.camera = parent.camera;
+        nb.layer = cv->sortingLayer.id;
+        nb.order = cv->sortingOrder;
+        nb.seq = ++seq_;
+        b = static_cast<int>(batches_.size());
+        batches_.push_back(std::move(nb));
+      }
+    }
+    float a = alpha;
+    bool bl = blocks;
+    if (auto* g = cgo->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+      if (g->ignoreParentGroups) {
+        a = g->alpha;
+        bl = g->blocksRaycasts;
+      } else {
+        a *= g->alpha;
+        bl = bl && g->blocksRaycasts;
+      }
+    }
+    Vector2 size = parentSize, pivot = parentPivot;
+    RectTransform* rt = cgo->GetComponent<RectTransform>();
+    if (rt) {
+      rt->Layout(parentSize, parentPivot);
+      size = {rt->rect_.width, rt->rect_.height};
+      pivot = rt->pivot;
+      Graphic* gr = cgo->GetComponent<Graphic>();
+      if (gr && gr->isActiveAndEnabled()) {
+        Color tint{1, 1, 1, a};
+        const Sprite* swap = nullptr;
+        if (Selectable* s = gr->driver_.Get(); s && s->isActiveAndEnabled()) {
+          tint = tint * s->CurrentTint();
+          swap = s->CurrentSprite();
+        }
+        batches_[static_cast<size_t>(b)].elements.push_back(
+            {gr, rt->screenRect_, tint, swap, gr->raycastTarget && bl && recv});
+      }
+    }
+    Walk(cgo, size, pivot, b, a, bl, recv);
+  }
+}
+
+void CanvasSystem::Collect(const CameraView& view, std::vector<SortItem>& items) {
+  for (size_t i = 0; i < batches_.size(); ++i) {
+    const Batch& b = batches_[i];
+    bool here = view.camera ? (!b.overlay && b.camera == view.camera) : (b.overlay || !b.camera);
+    if (!here) continue;
+    SortItem it;
+    it.layer = b.layer;
+    it.order = b.order;
+    it.depth = -1e30f;  // in front of sprites of the same layer and order
+    it.seq = b.seq;
+    it.index = static_cast<int>(i);
+    items.push_back(it);
+  }
+}
+
+void CanvasSystem::Emit(const CameraView& view, int index, DrawList& out) {
+  const Batch& b = batches_[static_cast<size_t>(index)];
+  for (const Element& e : b.elements) e.graphic->Emit(out, e.screen, view.screenH, e.tint, e.swap);
+}
+
+std::vector<Graphic*> CanvasSystem::DrawOrder() const {
+  std::vector<const Batch*> order;
+  for (auto& b : batches_) order.push_back(&b);
+  // Overlay canvases draw after every camera; within a group, by layer, order and sequence.
+  std::stable_sort(order.begin(), order.end(), [](const Batch* a, const Batch* b) {
+    if (a->overlay != b->overlay) return !a->overlay;
+    if (a->layer != b->layer) return a->layer < b->layer;
+    if (a->order != b->order) return a->order < b->order;
+    return a->seq < b->seq;
+  });
+  std::vector<Graphic*> out;
+  for (const Batch* b : order)
+    for (auto& e : b->elements) out.push_back(e.graphic);
+  return out;
+}
+
+std::vector<Graphic*> CanvasSystem::RaycastAll(Vector2 screen) const {
+  std::vector<const Batch*> order;
+  for (auto& b : batches_) order.push_back(&b);
+  std::stable_sort(order.begin(), order.end(), [](const Batch* a, const Batch* b) {
+    if (a->overlay != b->overlay) return a->overlay;
+    if (a->layer != b->layer) return a->layer > b->layer;
+    if (a->order != b->order) return a->order > b->order;
+    return a->seq > b->seq;
+  });
+  std::vector<Graphic*> out;
+  for (const Batch* b : order)
+    for (auto it = b->elements.rbegin(); it != b->elements.rend(); ++it)
+      if (it->hittable && Alive(it->graphic) && it->screen.Contains(screen)) out.push_back(it->graphic);
+  return out;
+}
+
+Graphic* CanvasSystem::Raycast(Vector2 screen) const {
+  auto all = RaycastAll(screen);
+  return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace qr

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <vector>
+
+#include "runtime/Engine.h"
+#include "runtime/render/RenderSystem.h"
+
+namespace qr {
+
+class Canvas;
+class Graphic;
+
+// Lays out every canvas (RectTransform rectangles, scale factors, the Transforms of UI objects), draws them as
+// items of the render passes, and answers which UI element is under a screen point.
+class CanvasSystem : public EngineSystem, public IDrawSource {
+ public:
+  explicit CanvasSystem(Engine& engine);
+  ~CanvasSystem() override;
+  static CanvasSystem* Of(const Engine& engine) { return engine.GetSystem<CanvasSystem>(); }
+
+  // Lays out every enabled canvas for a screen of w x h pixels.
+  void Layout(int screenW, int screenH);
+  void Layout() { Layout(engine_.screenWidth(), engine_.screenHeight()); }
+
+  // The graphics under the screen point (pixels, origin bottom left) that take pointer hits, top-most first, from
+  // the last layout.
+  std::vector<Graphic*> RaycastAll(Vector2 screen) const;
+  Graphic* Raycast(Vector2 screen) const;
+
+  // Every graphic the last layout would draw, in drawing order (tests, tools).
+  std::vector<Graphic*> DrawOrder() const;
+
+  void BeginFrame(int w, int h) override { Layout(w, h); }
+  void Collect(const CameraView& view, std::vector<SortItem>& items) override;
+  void Emit(const CameraView& view, int index, DrawList& out) override;
+
+  void Register(Canvas* c);
+  void Unregister(Canvas* c);
+
+ private:
+  struct Element {
+    Graphic* graphic;
+    Rect screen;  // pixels, origin bottom left
+    Color tint;
+    const Sprite* swap;
+    bool hittable;  // raycastTarget, groups block, nearest canvas has a click receiver
+  };
+  struct Batch {
+    Canvas* canvas;
+    bool overlay;
+    const Camera* camera;
+    int layer, order;
+    long long seq;
+    std::vector<Element> elements;
+  };
+  void Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot, int batch, float alpha, bool blocks,
+            bool receiver);
+  Engine& engine_;
+  std::vector<Canvas*> canvases_;
+  std::vector<Batch> batches_;
+  int screenW_ = 0, screenH_ = 0;
+  long long seq_ = 0;
+};
+
+}  // namespace qr

@@ -1,0 +1,228 @@
+#include "runtime/canvas/EventSystem.h"
+
+#include <algorithm>
+
+#include "runtime/Registry.h"
+#include "runtime/canvas/CanvasSystem.h"
+#include "runtime/canvas/Graphic.h"
+#include "runtime/render/Camera.h"
+
+namespace qr {
+namespace {
+
+using Call = void (Component::*)(PointerEventData&);
+
+bool Handles(const Component* c, unsigned bit) {
+  const TypeInfo* t = c->type();
+  return t ? (t->pointerHandlers & bit) != 0 : true;
+}
+
+// Every enabled component of the object that handles the call; true if there was one.
+bool Execute(GameObject* go, unsigned bit, Call call, PointerEventData& e) {
+  if (!Alive(go) || !go->activeInHierarchy()) return false;
+  auto comps = go->components();  // a handler may add or remove components
+  bool any = false;
+  for (auto& c : comps) {
+    if (dynamic_cast<Transform*>(c.get()) || !Handles(c.get(), bit)) continue;
+    any = true;
+    if (c->isActiveAndEnabled() && !c->IsDestroyed()) (c.get()->*call)(e);
+  }
+  return any;
+}
+
+// The first object, from `go` up, that has a component handling the call.
+GameObject* HandlerOf(GameObject* go, unsigned bit) {
+  for (GameObject* g = go; g; g = g->parentObject()) {
+    if (!Alive(g) || !g->activeInHierarchy()) continue;
+    for (auto& c : g->components())
+      if (!dynamic_cast<Transform*>(c.get()) && Handles(c.get(), bit) && c->isActiveAndEnabled()) return g;
+  }
+  return nullptr;
+}
+
+GameObject* ExecuteHierarchy(GameObject* go, unsigned bit, Call call, PointerEventData& e) {
+  GameObject* h = HandlerOf(go, bit);
+  if (h) Execute(h, bit, call, e);
+  return h;
+}
+
+}  // namespace
+
+IPointPicker* EventSystem::picker() const {
+  if (picker_) return picker_;
+  return engine_.GetSystem<IPointPicker>();
+}
+
+GameObject* EventSystem::RaycastObject(Vector2 screen, bool* overUI) {
+  if (overUI) *overUI = false;
+  if (auto* cs = CanvasSystem::Of(engine_)) {
+    cs->Layout();
+    if (Graphic* g = cs->Raycast(screen)) {
+      if (overUI) *overUI = true;
+      return g->gameObject();
+    }
+  }
+  IPointPicker* p = picker();
+  Camera* cam = Camera::main(engine_);
+  if (!p || !cam || !cam->pixelRect().Contains(screen)) return nullptr;
+  Vector3 w = cam->ScreenToWorldPoint(Vector3{screen.x, screen.y, 0});
+  for (GameObject* go : p->PickAt(Vector2(w)))
+    if (Alive(go) && go->activeInHierarchy()) return go;
+  return nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  auto it = pointers_.find(pointerId);
+  return it != pointers_.end() && it->second.overUI && it->second.pointerCurrentRaycast;
+}
+
+const PointerEventData* EventSystem::pointer(int id) const {
+  auto it = pointers_.find(id);
+  return it == pointers_.end() ? nullptr : &it->second;
+}
+
+void EventSystem::DeliverInput(const std::vector<InputEvent>& events) {
+  for (const InputEvent& e : events) Process(e);
+}
+
+void EventSystem::Hit(PointerEventData& p, Vector2 pos) {
+  p.delta = pos - p.position;
+  p.position = pos;
+  bool ui = false;
+  p.pointerCurrentRaycast = RaycastObject(pos, &ui);
+  p.overUI = ui;
+  if (Camera* cam = Camera::main(engine_)) {
+    Vector3 w = cam->ScreenToWorldPoint(Vector3{pos.x, pos.y, 0});
+    p.worldPosition = {w.x, w.y, 0};
+  }
+}
+
+void EventSystem::Process(const InputEvent& in) {
+  if (in.type == InputEvent::Type::KeyDown || in.type == InputEvent::Type::KeyUp) return;
+  // Extra touches only count with multi-touch on; the mouse's other buttons always share the one pointer's hover.
+  if (in.button >= 16 && !multiTouchEnabled) return;
+  Vector2 pos = Camera::FromWindow(in.position, engine_.screenHeight());
+  // Mouse buttons share one hover state (pointer 0); each button keeps its own press and drag.
+  int id = in.button;
+  PointerEventData& p = pointers_[id];
+  p.pointerId = id;
+  p.button = in.button;
+  switch (in.type) {
+    case InputEvent::Type::PointerMove: {
+      if (in.button < 16) {
+        // A move is of the mouse: every button's state follows it, the primary one carries the hover.
+        PointerEventData& primary = pointers_[0];
+        primary.pointerId = 0;
+        HandleMove(primary, pos);
+        for (auto& [pid, other] : pointers_)
+          if (pid != 0 && pid < 16) HandleMove(other, pos);
+      } else {
+        HandleMove(p, pos);
+      }
+      break;
+    }
+    case InputEvent::Type::PointerDown: HandleDown(p, pos); break;
+    case InputEvent::Type::PointerUp: HandleUp(p, pos); break;
+    default: break;
+  }
+}
+
+void EventSystem::UpdateHover(PointerEventData& p, GameObject* target) {
+  auto& hovered = hovered_[p.pointerId];
+  GameObject* old = p.pointerEnter.Get();
+  if (old == target && (target || hovered.empty())) return;
+  // The deepest object both chains share stays hovered.
+  GameObject* common = nullptr;
+  if (old && target)
+    for (GameObject* a = old; a && !common; a = a->parentObject())
+      for (GameObject* b = target; b; b = b->parentObject())
+        if (a == b) {
+          common = a;
+          break;
+        }
+  std::vector<Ref<GameObject>> keep;
+  std::vector<std::pair<int, GameObject*>> leaving;
+  for (auto& ref : hovered) {
+    GameObject* g = ref.Get();
+    if (!g) continue;
+    bool stays = false;
+    if (common)
+      for (GameObject* c = common; c; c = c->parentObject())
+        if (c == g) stays = true;
+    if (stays) {
+      keep.push_back(ref);
+    } else {
+      int depth = 0;
+      for (GameObject* a = g->parentObject(); a; a = a->parentObject()) ++depth;
+      leaving.push_back({depth, g});
+    }
+  }
+  hovered = keep;
+  // Leaf first, as the pointer leaves the inner object before its surroundings.
+  std::stable_sort(leaving.begin(), leaving.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  for (auto& [depth, g] : leaving) Execute(g, kPointerExit, &Component::OnPointerExit, p);
+  p.pointerEnter = target;
+  for (GameObject* g = target; g && g != common; g = g->parentObject()) {
+    Execute(g, kPointerEnter, &Component::OnPointerEnter, p);
+    hovered.push_back(Ref<GameObject>(g));
+  }
+}
+
+void EventSystem::HandleMove(PointerEventData& p, Vector2 pos) {
+  if (pos == p.position && p.pointerCurrentRaycast) return;
+  Hit(p, pos);
+  if (p.pointerId == 0 || p.pointerId >= 16) UpdateHover(p, p.pointerCurrentRaycast.Get());
+  if (!p.eligibleForClick && !p.pointerDrag && !p.pointerPress) return;
+  GameObject* drag = p.pointerDrag.Get();
+  if (!drag) return;
+  if (!p.dragging) {
+    if ((pos - p.pressPosition).Magnitude() < dragThreshold) return;
+    p.dragging = true;
+    Execute(drag, kBeginDrag, &Component::OnBeginDrag, p);
+    if (p.pointerPress.Get() != drag) {
+      // The drag took over from another object: that one is released and will not be clicked.
+      if (GameObject* press = p.pointerPress.Get()) Execute(press, kPointerUp, &Component::OnPointerUp, p);
+      p.eligibleForClick = false;
+      p.pointerPress = nullptr;
+      p.rawPointerPress = nullptr;
+    }
+  }
+  if (GameObject* d = p.pointerDrag.Get()) Execute(d, kDrag, &Component::OnDrag, p);
+}
+
+void EventSystem::HandleDown(PointerEventData& p, Vector2 pos) {
+  Hit(p, pos);
+  if (p.pointerId == 0 || p.pointerId >= 16) UpdateHover(p, p.pointerCurrentRaycast.Get());
+  GameObject* hit = p.pointerCurrentRaycast.Get();
+  p.pressPosition = pos;
+  p.delta = {};
+  p.eligibleForClick = true;
+  p.dragging = false;
+  p.used = false;
+  GameObject* press = hit ? ExecuteHierarchy(hit, kPointerDown, &Component::OnPointerDown, p) : nullptr;
+  if (!press && hit) press = HandlerOf(hit, kPointerClick);
+  p.pointerPress = press;
+  p.rawPointerPress = hit;
+  p.clickCount = 1;
+  p.pointerDrag = hit ? HandlerOf(hit, kDrag) : nullptr;
+}
+
+void EventSystem::HandleUp(PointerEventData& p, Vector2 pos) {
+  Hit(p, pos);
+  GameObject* hit = p.pointerCurrentRaycast.Get();
+  GameObject* press = p.pointerPress.Get();
+  if (press) Execute(press, kPointerUp, &Component::OnPointerUp, p);
+  GameObject* clickHandler = hit ? HandlerOf(hit, kPointerClick) : nullptr;
+  if (press && press == clickHandler && p.eligibleForClick) Execute(press, kPointerClick, &Component::OnPointerClick, p);
+  if (p.dragging && hit) ExecuteHierarchy(hit, kDrop, &Component::OnDrop, p);
+  if (p.dragging)
+    if (GameObject* d = p.pointerDrag.Get()) Execute(d, kEndDrag, &Component::OnEndDrag, p);
+  p.eligibleForClick = false;
+  p.pointerPress = nullptr;
+  p.rawPointerPress = nullptr;
+  p.dragging = false;
+  p.pointerDrag = nullptr;
+  if (p.pointerId == 0 || p.pointerId >= 16) UpdateHover(p, hit);
+}
+
+}  // namespace qr

@@ -1,0 +1,35 @@
+#include "runtime/canvas/Text.h"
+
+#include <cmath>
+
+#include "runtime/Transform.h"
+
+namespace qr {
+
+void Text::Emit(DrawList& out, Rect screen, int outputH, Color tint, const Sprite*) const {
+  if (text.empty() || screen.width <= 0 || screen.height <= 0) return;
+  Color c = color * tint;
+  if (c.a <= 0) return;
+  float scale = std::abs(transform()->lossyScale().y);
+  DrawText t;
+  t.text = text;
+  t.fontSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+  t.bold = bold;
+  t.wrap = wrap;
+  t.alignment = alignment;
+  t.color = {c.r, c.g, c.b, 1};
+  t.outlineColor = outlineColor;
+  t.outlineWidth = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * scale))) : 0;
+  DrawCommand d;
+  d.kind = DrawCommand::Kind::Text;
+  d.x = screen.x;
+  d.y = outputH - screen.y - screen.height;
+  d.w = screen.width;
+  d.h = screen.height;
+  d.color = {1, 1, 1, c.a};
+  d.text = static_cast<int>(out.texts.size());
+  out.texts.push_back(std::move(t));
+  out.commands.push_back(d);
+}
+
+}  // namespace qr

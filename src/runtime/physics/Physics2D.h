@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "runtime/Math.h"
+#include "runtime/ProjectSettings.h"
+#include "runtime/physics/Collider2D.h"
+
+namespace qr {
+
+class Engine;
+
+// The physics queries and switches game code calls. Each function exists twice: with the engine first, and
+// without it for the running engine (Engine::Current()). Without a physics world installed they find nothing.
+//
+// Queries first bring the world up to date with every transform moved since the last step, so a query right after
+// a teleport sees the new position. They find every collider whose layer is in `mask` and whose shape truly
+// overlaps the query shape (touching counts; no fattened boxes), triggers included, on enabled and simulated bodies
+// only. Results come in collider creation order: the order in which the colliders first joined the world, which
+// for scene and template data is file order.
+class Physics2D {
+ public:
+  // A box of full `size`, centred at `center`, rotated by `angleDegrees` counter-clockwise.
+  static std::vector<Collider2D*> OverlapBoxAll(Engine& engine, Vector2 center, Vector2 size, float angleDegrees,
+                                                LayerMask mask = LayerMask::Everything());
+  static std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angleDegrees,
+                                                LayerMask mask = LayerMask::Everything());
+  static std::vector<Collider2D*> OverlapCircleAll(Engine& engine, Vector2 center, float radius,
+                                                   LayerMask mask = LayerMask::Everything());
+  static std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius,
+                                                   LayerMask mask = LayerMask::Everything());
+  // Every collider whose shape contains the point (edges count).
+  static std::vector<Collider2D*> OverlapPointAll(Engine& engine, Vector2 point, LayerMask mask = LayerMask::Everything());
+  static std::vector<Collider2D*> OverlapPointAll(Vector2 point, LayerMask mask = LayerMask::Everything());
+
+  // The first collider of the matching *All query, or none.
+  static Collider2D* OverlapBox(Vector2 center, Vector2 size, float angleDegrees, LayerMask mask = LayerMask::Everything());
+  static Collider2D* OverlapCircle(Vector2 center, float radius, LayerMask mask = LayerMask::Everything());
+  static Collider2D* OverlapPoint(Vector2 point, LayerMask mask = LayerMask::Everything());
+
+  // Signed distance between two colliders: positive apart, negative by the overlap depth (see ColliderDistance2D).
+  static ColliderDistance2D Distance(const Collider2D& a, const Collider2D& b);
+
+  // Two colliders stop (or start again) touching each other, whatever their layers say. Pairs already in contact
+  // part at the next step, with the trigger exits that brings.
+  static void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore = true);
+  static bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b);
+  // Changes the project's collision matrix for the running game and refilters every collider of the two layers.
+  static void IgnoreLayerCollision(Engine& engine, int layerA, int layerB, bool ignore = true);
+  static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int layerA, int layerB);
+
+  // Applies every transform change to the world now (queries and the step do this themselves).
+  static void SyncTransforms();
+};
+
+}  // namespace qr

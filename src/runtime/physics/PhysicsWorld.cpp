@@ -1,0 +1,938 @@
+#include "runtime/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include "runtime/Log.h"
+#include "runtime/Transform.h"
+#include "runtime/physics/Rigidbody2D.h"
+
+namespace qr {
+namespace {
+
+// Shapes closer than this count as touching: GJK on floats is no more exact than this.
+constexpr float kTouch = 1e-5f;
+
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+b2Vec2 B2(Vector2 v) { return {v.x, v.y}; }
+Vector2 V2(b2Vec2 v) { return {v.x, v.y}; }
+
+// The affine map from a transform's local space to world space, read once per shape build.
+struct Frame {
+  Vector2 o, ex, ey;
+  explicit Frame(const Transform& t) {
+    Vector3 a = t.TransformPoint({0, 0, 0}), b = t.TransformPoint({1, 0, 0}), c = t.TransformPoint({0, 1, 0});
+    o = {a.x, a.y};
+    ex = Vector2{b.x, b.y} - o;
+    ey = Vector2{c.x, c.y} - o;
+  }
+  Vector2 operator()(Vector2 p) const { return o + ex * p.x + ey * p.y; }
+};
+
+float SignedArea(const std::vector<b2Vec2>& p) {
+  float a = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) a += b2Cross(p[i], p[(i + 1) % n]);
+  return a * 0.5f;
+}
+
+bool IsConvex(const std::vector<b2Vec2>& p) {
+  size_t n = p.size();
+  float sign = 0;
+  for (size_t i = 0; i < n; ++i) {
+    float c = b2Cross(p[(i + 1) % n] - p[i], p[(i + 2) % n] - p[(i + 1) % n]);
+    if (std::abs(c) < 1e-9f) continue;
+    if (sign == 0) sign = c;
+    else if ((c > 0) != (sign > 0)) return false;
+  }
+  return true;
+}
+
+// Box2D asserts (and aborts) on polygons it cannot hull; only hand it ones that are clearly valid.
+bool MakePolygon(const std::vector<b2Vec2>& pts, b2PolygonShape& out) {
+  if (pts.size() < 3 || pts.size() > b2_maxPolygonVertices) return false;
+  std::vector<b2Vec2> welded;
+  for (b2Vec2 p : pts) {
+    bool unique = true;
+    for (b2Vec2 q : welded)
+      if (b2DistanceSquared(p, q) < 0.25f * b2_linearSlop * b2_linearSlop) unique = false;
+    if (unique) welded.push_back(p);
+  }
+  if (welded.size() < 3 || std::abs(SignedArea(welded)) < b2_linearSlop * b2_linearSlop) return false;
+  out.Set(welded.data(), static_cast<int32>(welded.size()));
+  return out.m_count >= 3;
+}
+
+// Ear clipping for outlines Box2D cannot take as one convex piece.
+std::vector<std::array<b2Vec2, 3>> Triangulate(std::vector<b2Vec2> p) {
+  std::vector<std::array<b2Vec2, 3>> out;
+  if (SignedArea(p) < 0) std::reverse(p.begin(), p.end());
+  auto inside = [](b2Vec2 a, b2Vec2 b, b2Vec2 c, b2Vec2 q) {
+    return b2Cross(b - a, q - a) > 0 && b2Cross(c - b, q - b) > 0 && b2Cross(a - c, q - c) > 0;
+  };
+  size_t guard = p.size() * p.size() + 8;
+  while (p.size() > 3 && guard-- > 0) {
+    bool clipped = false;
+    for (size_t i = 0, n = p.size(); i < n; ++i) {
+      b2Vec2 a = p[(i + n - 1) % n], b = p[i], c = p[(i + 1) % n];
+      if (b2Cross(b - a, c - b) <= 0) continue;
+      bool ear = true;
+      for (size_t k = 0; k < n && ear; ++k)
+        if (k != i && k != (i + n - 1) % n && k != (i + 1) % n && inside(a, b, c, p[k])) ear = false;
+      if (!ear) continue;
+      out.push_back({a, b, c});
+      p.erase(p.begin() + static_cast<long>(i));
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;
+  }
+  if (p.size() == 3) out.push_back({p[0], p[1], p[2]});
+  return out;
+}
+
+// One shape of a collider, expressed in its Box2D body's frame.
+struct ShapeSpec {
+  b2Shape::Type type;
+  b2CircleShape circle;
+  b2PolygonShape polygon;
+  b2EdgeShape edge;
+  const b2Shape* shape() const {
+    return type == b2Shape::e_circle ? static_cast<const b2Shape*>(&circle)
+           : type == b2Shape::e_polygon ? static_cast<const b2Shape*>(&polygon)
+                                        : static_cast<const b2Shape*>(&edge);
+  }
+};
+
+bool SameShape(const b2Shape* a, const ShapeSpec& s) {
+  if (a->GetType() != s.type) return false;
+  auto near = [](b2Vec2 p, b2Vec2 q) { return b2DistanceSquared(p, q) < 1e-12f; };
+  switch (s.type) {
+    case b2Shape::e_circle: {
+      auto* c = static_cast<const b2CircleShape*>(a);
+      return near(c->m_p, s.circle.m_p) && std::abs(c->m_radius - s.circle.m_radius) < 1e-6f;
+    }
+    case b2Shape::e_polygon: {
+      auto* p = static_cast<const b2PolygonShape*>(a);
+      if (p->m_count != s.polygon.m_count) return false;
+      for (int i = 0; i < p->m_count; ++i)
+        if (!near(p->m_vertices[i], s.polygon.m_vertices[i])) return false;
+      return true;
+    }
+    case b2Shape::e_edge: {
+      auto* e = static_cast<const b2EdgeShape*>(a);
+      return near(e->m_vertex1, s.edge.m_vertex1) && near(e->m_vertex2, s.edge.m_vertex2);
+    }
+    default:
+      return false;
+  }
+}
+
+// The radius GJK leaves out when asked for core distances: a circle's radius; polygons and edges have none here.
+float CoreRadius(const b2Shape* s) { return s->GetType() == b2Shape::e_circle ? s->m_radius : 0.0f; }
+
+// The core of a shape in world space: its corners and outward face normals (a circle's core is its centre).
+struct Core {
+  b2Vec2 v[b2_maxPolygonVertices];
+  b2Vec2 n[b2_maxPolygonVertices];
+  int count = 0, normals = 0;
+};
+
+Core CoreOf(const b2Shape* s, int child, const b2Transform& xf) {
+  Core c;
+  switch (s->GetType()) {
+    case b2Shape::e_circle:
+      c.v[0] = b2Mul(xf, static_cast<const b2CircleShape*>(s)->m_p);
+      c.count = 1;
+      break;
+    case b2Shape::e_polygon: {
+      auto* p = static_cast<const b2PolygonShape*>(s);
+      c.count = c.normals = p->m_count;
+      for (int i = 0; i < p->m_count; ++i) {
+        c.v[i] = b2Mul(xf, p->m_vertices[i]);
+        c.n[i] = b2Mul(xf.q, p->m_normals[i]);
+      }
+      break;
+    }
+    case b2Shape::e_edge: {
+      auto* e = static_cast<const b2EdgeShape*>(s);
+      c.v[0] = b2Mul(xf, e->m_vertex1);
+      c.v[1] = b2Mul(xf, e->m_vertex2);
+      b2Vec2 d = c.v[1] - c.v[0];
+      b2Vec2 nn = b2Vec2(d.y, -d.x);
+      nn.Normalize();
+      c.n[0] = nn;
+      c.n[1] = -nn;
+      c.count = 2;
+      c.normals = 2;
+      break;
+    }
+    default:
+      break;
+  }
+  return c;
+}
+
+// Largest separation of B from A along A's face normals (negative while they overlap).
+float MaxSeparation(const Core& a, const Core& b, b2Vec2& axis) {
+  float best = -std::numeric_limits<float>::max();
+  for (int i = 0; i < a.normals; ++i) {
+    b2Vec2 face = a.count == 2 ? a.v[0] : a.v[i];  // both faces of an edge lie on its one line
+    float s = std::numeric_limits<float>::max();
+    for (int k = 0; k < b.count; ++k) s = std::min(s, b2Dot(a.n[i], b.v[k] - face));
+    if (s > best) {
+      best = s;
+      axis = a.n[i];
+    }
+  }
+  return best;
+}
+
+struct Signed {
+  float distance;
+  b2Vec2 pA, pB, normal;
+};
+
+Signed SignedDistance(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape* sb, int ib,
+                      const b2Transform& xb) {
+  b2DistanceInput in;
+  in.proxyA.Set(sa, ia);
+  in.proxyB.Set(sb, ib);
+  in.transformA = xa;
+  in.transformB = xb;
+  in.useRadii = false;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput out;
+  b2Distance(&out, &cache, &in);
+  float ra = CoreRadius(sa), rb = CoreRadius(sb);
+  Signed r;
+  if (out.distance > kTouch) {
+    b2Vec2 n = out.pointB - out.pointA;
+    n.Normalize();
+    r.distance = out.distance - ra - rb;
+    r.pA = out.pointA + ra * n;
+    r.pB = out.pointB - rb * n;
+    r.normal = n;
+    return r;
+  }
+  // The cores overlap: the depth is the smallest push that parts them, the largest face separation.
+  Core ca = CoreOf(sa, ia, xa), cb = CoreOf(sb, ib, xb);
+  b2Vec2 axisA(1, 0), axisB(1, 0);
+  float sepA = MaxSeparation(ca, cb, axisA);  // along A's normals, pointing from A to B
+  float sepB = MaxSeparation(cb, ca, axisB);  // along B's normals, pointing from B to A
+  float sep;
+  b2Vec2 n;
+  if (ca.normals == 0 && cb.normals == 0) {
+    sep = 0;
+    n = b2Vec2(1, 0);
+  } else if (cb.normals == 0 || (ca.normals > 0 && sepA >= sepB)) {
+    sep = sepA;
+    n = axisA;
+  } else {
+    sep = sepB;
+    n = -axisB;
+  }
+  r.distance = std::min(sep, 0.0f) - ra - rb;
+  r.pA = out.pointA;
+  r.pB = out.pointA + r.distance * n;
+  r.normal = n;
+  return r;
+}
+
+bool ShapesTouch(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape* sb, int ib, const b2Transform& xb) {
+  b2DistanceInput in;
+  in.proxyA.Set(sa, ia);
+  in.proxyB.Set(sb, ib);
+  in.transformA = xa;
+  in.transformB = xb;
+  in.useRadii = false;
+  b2SimplexCache cache;
+  cache.count = 0;
+  b2DistanceOutput out;
+  b2Distance(&out, &cache, &in);
+  return out.distance <= CoreRadius(sa) + CoreRadius(sb) + kTouch;
+}
+
+void ClearChanged(Transform* t) {
+  t->hasChanged = false;
+  for (Transform* c : t->children()) ClearChanged(c);
+}
+
+float AngleOf(const Transform& t) { return t.rotation().ZRadians(); }
+
+}  // namespace
+
+// ---- Box2D callbacks ---------------------------------------------------------------------------------------------
+
+struct PhysicsWorld::Listener final : b2ContactListener {
+  PhysicsWorld* w;
+  explicit Listener(PhysicsWorld* world) : w(world) {}
+  void BeginContact(b2Contact* c) override {
+    if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) w->OnBeginContact(c->GetFixtureA(), c->GetFixtureB());
+  }
+  void EndContact(b2Contact* c) override {
+    if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) w->OnEndContact(c->GetFixtureA(), c->GetFixtureB());
+  }
+};
+
+struct PhysicsWorld::Filter final : b2ContactFilter {
+  PhysicsWorld* w;
+  explicit Filter(PhysicsWorld* world) : w(world) {}
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return w->OnShouldCollide(a, b); }
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+  Vector2 g = engine_.project().gravity;
+  world_ = std::make_unique<b2World>(b2Vec2(g.x, g.y));
+  listener_ = std::make_unique<Listener>(this);
+  filter_ = std::make_unique<Filter>(this);
+  world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(filter_.get());
+  matrix_ = engine_.project().collides;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components outliving the world (kept by handles) must not reach back into it.
+  for (Collider2D* c : colliders_) {
+    c->world_ = nullptr;
+    c->fixtures_.clear();
+    c->b2body_ = nullptr;
+    c->body_ = nullptr;
+  }
+  for (Rigidbody2D* rb : bodies_) {
+    rb->world_ = nullptr;
+    rb->body_ = nullptr;
+    rb->colliders_.clear();
+  }
+  world_->SetContactListener(nullptr);
+  pairs_.clear();
+  exits_.clear();
+}
+
+int PhysicsWorld::bodyCount() const { return static_cast<int>(bodies_.size()); }
+
+PhysicsWorld::PairKey PhysicsWorld::KeyOf(const Collider2D* a, const Collider2D* b) {
+  return a->id_ < b->id_ ? PairKey{a->id_, b->id_} : PairKey{b->id_, a->id_};
+}
+
+bool PhysicsWorld::OnShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b || a == b) return false;
+  if (!((matrix_[a->layer_ & 31] >> (b->layer_ & 31)) & 1u)) return false;
+  if (!ignored_.empty() && ignored_.count(KeyOf(a, b))) return false;
+  return true;
+}
+
+void PhysicsWorld::OnBeginContact(b2Fixture* fa, b2Fixture* fb) {
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b) return;
+  Pair& p = pairs_[KeyOf(a, b)];
+  if (p.contacts++ == 0) {
+    if (a->id_ > b->id_) std::swap(a, b);
+    p.a = std::static_pointer_cast<Collider2D>(a->shared_from_this());
+    p.b = std::static_pointer_cast<Collider2D>(b->shared_from_this());
+    p.delivered = false;
+  }
+}
+
+void PhysicsWorld::OnEndContact(b2Fixture* fa, b2Fixture* fb) {
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b) return;
+  auto it = pairs_.find(KeyOf(a, b));
+  if (it == pairs_.end() || --it->second.contacts > 0) return;
+  Pair& p = it->second;
+  if (p.delivered) {
+    Exit e{p.a, p.b, {}, {}};
+    if (p.a->body_) e.bodyA = p.a->body_->gameObject();
+    if (p.b->body_) e.bodyB = p.b->body_->gameObject();
+    exits_.push_back(std::move(e));
+  }
+  pairs_.erase(it);
+}
+
+// ---- colliders and bodies ----------------------------------------------------------------------------------------
+
+void PhysicsWorld::AddCollider(Collider2D* c) {
+  if (c->world_) return;
+  c->world_ = this;
+  if (c->id_ == 0) c->id_ = nextId_++;
+  colliders_.push_back(c);
+  Attach(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider2D* c) {
+  if (c->world_ != this) return;
+  Detach(c);
+  std::erase(colliders_, c);
+  std::erase(dirty_, c);
+  c->queuedDirty_ = false;
+  c->world_ = nullptr;
+  if (c->IsDestroyRequested() || c->IsDestroyed())
+    std::erase_if(ignored_, [id = c->id_](const PairKey& k) { return k.first == id || k.second == id; });
+}
+
+void PhysicsWorld::MarkDirty(Collider2D* c) {
+  c->dirty_ = true;
+  if (!c->queuedDirty_) {
+    c->queuedDirty_ = true;
+    dirty_.push_back(c);
+  }
+}
+
+void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
+  if (rb->body_) return;
+  rb->world_ = this;
+  Transform* t = rb->transform();
+  Vector3 p = t->position();
+  b2BodyDef def;
+  def.type = rb->bodyType_ == RigidbodyType2D::Dynamic     ? b2_dynamicBody
+             : rb->bodyType_ == RigidbodyType2D::Kinematic ? b2_kinematicBody
+                                                           : b2_staticBody;
+  def.position.Set(p.x, p.y);
+  def.angle = AngleOf(*t);
+  def.linearVelocity = B2(rb->velocity_);
+  def.angularVelocity = rb->angularVelocity_ * kDeg2Rad;
+  def.linearDamping = rb->drag_;
+  def.angularDamping = rb->angularDrag_;
+  def.gravityScale = rb->gravityScale_;
+  def.fixedRotation = rb->freezeRotation_;
+  def.allowSleep = rb->sleepingAllowed_;
+  def.enabled = rb->ActiveInWorld();
+  def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+  rb->body_ = world_->CreateBody(&def);
+  rb->lastPosition_ = {p.x, p.y};
+  rb->lastAngle_ = def.angle;
+  rb->lastScale_ = t->lossyScale();
+  bodies_.push_back(rb);
+  rb->ApplyMass();
+  // Colliders already standing on their own below this object now belong to it.
+  for (Collider2D* c : rb->gameObject()->GetComponentsInChildren<Collider2D>(true))
+    if (c->world_ == this && c->b2body_ && c->body_ != c->gameObject()->GetComponentInParent<Rigidbody2D>()) {
+      Detach(c);
+      Attach(c);
+    }
+}
+
+void PhysicsWorld::DestroyBody(Rigidbody2D* rb) {
+  if (!rb->body_) return;
+  auto carried = rb->colliders_;
+  for (Collider2D* c : carried) Detach(c);
+  world_->DestroyBody(rb->body_);
+  rb->body_ = nullptr;
+  std::erase(bodies_, rb);
+  // Colliders that outlive their body (only the body was removed) stand on their own or join an outer body.
+  for (Collider2D* c : carried)
+    if (c->world_ == this && !c->IsDestroyRequested()) Attach(c);
+}
+
+void PhysicsWorld::Attach(Collider2D* c) {
+  Rigidbody2D* rb = c->gameObject()->GetComponentInParent<Rigidbody2D>();
+  if (rb && rb->IsDestroyRequested()) rb = nullptr;
+  if (rb) {
+    EnsureBody(rb);
+    c->body_ = rb;
+    c->b2body_ = rb->body_;
+    rb->colliders_.push_back(c);
+  } else {
+    Transform* t = c->transform();
+    Vector3 p = t->position();
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position.Set(p.x, p.y);
+    def.angle = AngleOf(*t);
+    c->body_ = nullptr;
+    c->b2body_ = world_->CreateBody(&def);
+  }
+  BuildFixtures(c);
+  if (rb) rb->ApplyMass();
+}
+
+void PhysicsWorld::Detach(Collider2D* c) {
+  if (!c->b2body_) return;
+  for (b2Fixture* f : c->fixtures_) c->b2body_->DestroyFixture(f);
+  c->fixtures_.clear();
+  if (c->body_) {
+    std::erase(c->body_->colliders_, c);
+    c->body_->ApplyMass();
+  } else {
+    world_->DestroyBody(c->b2body_);
+  }
+  c->body_ = nullptr;
+  c->b2body_ = nullptr;
+}
+
+namespace {
+
+// The collider's shapes in its Box2D body's frame; empty when the geometry is unusable.
+std::vector<ShapeSpec> ShapesFor(const Collider2D& c, const b2Body& body) {
+  std::vector<ShapeSpec> out;
+  ColliderGeometry g = c.Geometry();
+  if (g.kind == ColliderGeometry::Kind::None) return out;
+  Frame f(*c.transform());
+  b2Transform bx = body.GetTransform();
+  auto toBody = [&](Vector2 local) { return b2MulT(bx, B2(f(local))); };
+  if (g.kind == ColliderGeometry::Kind::Circle) {
+    ShapeSpec s;
+    s.type = b2Shape::e_circle;
+    s.circle.m_p = toBody(g.center);
+    s.circle.m_radius = g.radius * std::max(f.ex.Magnitude(), f.ey.Magnitude());
+    if (s.circle.m_radius > 0) out.push_back(s);
+    return out;
+  }
+  std::vector<b2Vec2> pts;
+  for (Vector2 p : g.points) pts.push_back(toBody(p));
+  if (g.kind == ColliderGeometry::Kind::Chain) {
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      if (b2DistanceSquared(pts[i], pts[i + 1]) < b2_linearSlop * b2_linearSlop) continue;
+      ShapeSpec s;
+      s.type = b2Shape::e_edge;
+      s.edge.SetTwoSided(pts[i], pts[i + 1]);
+      out.push_back(s);
+    }
+    return out;
+  }
+  ShapeSpec s;
+  s.type = b2Shape::e_polygon;
+  if (pts.size() <= b2_maxPolygonVertices && IsConvex(pts)) {
+    if (MakePolygon(pts, s.polygon)) out.push_back(s);
+    return out;
+  }
+  for (auto& tri : Triangulate(pts)) {
+    std::vector<b2Vec2> t(tri.begin(), tri.end());
+    if (MakePolygon(t, s.polygon)) out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace
+
+void PhysicsWorld::BuildFixtures(Collider2D* c) {
+  c->layer_ = c->gameObject()->layer();
+  c->dirty_ = false;
+  std::vector<ShapeSpec> shapes = ShapesFor(*c, *c->b2body_);
+  if (shapes.empty()) {
+    if (!c->warnedShape_) {
+      c->warnedShape_ = true;
+      Log::Warning(c->TypeName() + " on '" + c->gameObject()->name() +
+                   "' has no usable shape (too small, too few points or degenerate); it is left out of the physics world.");
+    }
+    return;
+  }
+  for (const ShapeSpec& s : shapes) {
+    b2FixtureDef fd;
+    fd.shape = s.shape();
+    fd.density = c->isTrigger_ ? 0.0f : 1.0f;
+    fd.friction = c->friction_;
+    fd.restitution = c->bounciness_;
+    fd.isSensor = c->isTrigger_;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+    c->fixtures_.push_back(c->b2body_->CreateFixture(&fd));
+  }
+}
+
+// Brings a collider's shapes up to date. Shapes that only changed in size or place are edited where they stand so
+// that the contacts (and so the triggers) they are in carry on; only a change in their number or kind rebuilds them.
+void PhysicsWorld::RefreshShape(Collider2D* c) {
+  if (!c->b2body_) return;
+  std::vector<ShapeSpec> shapes = ShapesFor(*c, *c->b2body_);
+  bool sameLayout = shapes.size() == c->fixtures_.size();
+  for (size_t i = 0; sameLayout && i < shapes.size(); ++i)
+    sameLayout = c->fixtures_[i]->GetType() == shapes[i].type && c->fixtures_[i]->IsSensor() == c->isTrigger_;
+  if (!sameLayout || shapes.empty()) {
+    for (b2Fixture* f : c->fixtures_) c->b2body_->DestroyFixture(f);
+    c->fixtures_.clear();
+    BuildFixtures(c);
+    if (c->body_) c->body_->ApplyMass();
+    return;
+  }
+  bool changed = false;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    b2Shape* s = c->fixtures_[i]->GetShape();
+    if (SameShape(s, shapes[i])) continue;
+    changed = true;
+    switch (shapes[i].type) {
+      case b2Shape::e_circle: *static_cast<b2CircleShape*>(s) = shapes[i].circle; break;
+      case b2Shape::e_polygon: *static_cast<b2PolygonShape*>(s) = shapes[i].polygon; break;
+      case b2Shape::e_edge: *static_cast<b2EdgeShape*>(s) = shapes[i].edge; break;
+      default: break;
+    }
+  }
+  c->dirty_ = false;
+  if (!changed) return;
+  // Re-placing the body at its own pose refreshes the broad-phase boxes of the edited shapes.
+  c->b2body_->SetTransform(c->b2body_->GetPosition(), c->b2body_->GetAngle());
+  if (c->body_) c->body_->ApplyMass();
+}
+
+void PhysicsWorld::ApplyDirty() {
+  auto dirty = std::move(dirty_);
+  dirty_.clear();
+  for (Collider2D* c : dirty) {
+    c->queuedDirty_ = false;
+    if (c->world_ == this && c->dirty_) RefreshShape(c);
+  }
+}
+
+void PhysicsWorld::SyncTransforms() {
+  if (Transform::changeSerial == syncedSerial_ && dirty_.empty()) return;
+  ApplyDirty();
+  for (Rigidbody2D* rb : bodies_) {
+    Transform* t = rb->transform();
+    if (!t->hasChanged) continue;
+    Vector3 p = t->position();
+    float a = AngleOf(*t);
+    b2Vec2 bp = rb->body_->GetPosition();
+    if (std::abs(bp.x - p.x) > 1e-6f || std::abs(bp.y - p.y) > 1e-6f || std::abs(rb->body_->GetAngle() - a) > 1e-6f) {
+      rb->body_->SetTransform({p.x, p.y}, a);
+      // A moved body must look at its contacts again; asleep, Box2D would keep the old ones.
+      if (rb->bodyType_ != RigidbodyType2D::Static) rb->body_->SetAwake(true);
+    }
+    rb->lastPosition_ = {p.x, p.y};
+    rb->lastAngle_ = a;
+  }
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider2D* c = colliders_[i];
+    Transform* t = c->transform();
+    if (!t->hasChanged || !c->b2body_) continue;
+    Rigidbody2D* owner = c->gameObject()->GetComponentInParent<Rigidbody2D>();
+    if (owner != c->body_) {  // re-parented under another body, or out from under one
+      Detach(c);
+      Attach(c);
+      continue;
+    }
+    if (!c->body_) {
+      Vector3 p = t->position();
+      float a = AngleOf(*t);
+      b2Vec2 bp = c->b2body_->GetPosition();
+      if (std::abs(bp.x - p.x) > 1e-6f || std::abs(bp.y - p.y) > 1e-6f || std::abs(c->b2body_->GetAngle() - a) > 1e-6f)
+        c->b2body_->SetTransform({p.x, p.y}, a);
+    }
+    RefreshShape(c);
+  }
+  for (Rigidbody2D* rb : bodies_) rb->transform()->hasChanged = false;
+  for (Collider2D* c : colliders_) c->transform()->hasChanged = false;
+  syncedSerial_ = Transform::changeSerial;
+}
+
+void PhysicsWorld::CheckLayers() {
+  if (engine_.project().collides != matrix_) {
+    matrix_ = engine_.project().collides;
+    RefilterAll();
+  }
+  for (Collider2D* c : colliders_) {
+    int layer = c->gameObject()->layer();
+    if (layer == c->layer_) continue;
+    c->layer_ = layer;
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+  }
+}
+
+void PhysicsWorld::RefilterAll() {
+  matrix_ = engine_.project().collides;
+  for (Collider2D* c : colliders_) {
+    c->layer_ = c->gameObject()->layer();
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+  }
+}
+
+void PhysicsWorld::SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
+  if (!a || !b || a == b) return;
+  // Ids are handed out on joining the world; a collider not yet in it gets its id now so the pair is remembered.
+  if (a->id_ == 0) a->id_ = nextId_++;
+  if (b->id_ == 0) b->id_ = nextId_++;
+  PairKey k = KeyOf(a, b);
+  if (ignore) ignored_.insert(k);
+  else ignored_.erase(k);
+  for (Collider2D* c : {a, b})
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+}
+
+bool PhysicsWorld::IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const {
+  if (!a || !b || !a->id_ || !b->id_) return false;
+  return ignored_.count(KeyOf(a, b)) > 0;
+}
+
+// ---- the step ----------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::FixedStep() {
+  CheckLayers();
+  SyncTransforms();
+  const ProjectSettings& ps = engine_.project();
+  world_->SetGravity({ps.gravity.x, ps.gravity.y});
+  world_->Step(engine_.time().FixedDeltaTime(), ps.velocityIterations, ps.positionIterations);
+  WriteBack();
+  DeliverTriggers();
+}
+
+void PhysicsWorld::WriteBack() {
+  // Nothing but the step has moved since the sync before it: once the poses are written, all is in sync again.
+  const bool clean = syncedSerial_ == Transform::changeSerial && dirty_.empty();
+  for (Rigidbody2D* rb : bodies_) {
+    b2Body* b = rb->body_;
+    if (b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
+    b2Vec2 p = b->GetPosition();
+    float a = b->GetAngle();
+    if (p.x == rb->lastPosition_.x && p.y == rb->lastPosition_.y && a == rb->lastAngle_) continue;
+    Transform* t = rb->transform();
+    float z = t->parent() ? t->position().z : t->localPosition().z;
+    t->SetPosition({p.x, p.y, z});
+    if (!rb->freezeRotation_ || a != rb->lastAngle_) t->SetRotation(Quaternion::FromZDegrees(a * kRad2Deg));
+    rb->lastPosition_ = {p.x, p.y};
+    rb->lastAngle_ = a;
+    ClearChanged(t);
+  }
+  if (clean) {
+    syncedSerial_ = Transform::changeSerial;
+  } else if (dirty_.empty()) {
+    bool pending = false;
+    for (Rigidbody2D* rb : bodies_) pending |= rb->transform()->hasChanged;
+    for (Collider2D* c : colliders_) pending |= c->transform()->hasChanged;
+    if (!pending) syncedSerial_ = Transform::changeSerial;
+  }
+}
+
+void PhysicsWorld::SceneLoaded(Scene&) {
+  // Calls still owed to objects of the scene just left are dropped; the new scene starts clean.
+  exits_.clear();
+}
+
+// ---- trigger delivery ----------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject) {
+  GameObject* go = self.gameObject();
+  auto send = [&](GameObject* target) {
+    if (!target || target->IsDestroyed()) return;
+    auto comps = target->components();  // a call may add components
+    for (auto& comp : comps) {
+      if (comp->IsDestroyed() || !comp->isActiveAndEnabled()) continue;
+      if (kind == 0) comp->OnTriggerEnter2D(other);
+      else if (kind == 1) comp->OnTriggerStay2D(other);
+      else comp->OnTriggerExit2D(other);
+    }
+  };
+  send(go);
+  if (bodyObject && bodyObject != go) send(bodyObject);
+}
+
+void PhysicsWorld::Record(const char* event, Collider2D& a, Collider2D& b) {
+  if (triggerLog_.size() >= maxTriggerLog) {
+    ++droppedRecords_;
+    return;
+  }
+  // The trigger side is named first; when both are triggers, the older one.
+  Collider2D* t = &a;
+  Collider2D* o = &b;
+  if (!a.isTrigger_ && b.isTrigger_) std::swap(t, o);
+  triggerLog_.push_back({engine_.time().FixedStepCount(), event, t->gameObject()->name(), o->gameObject()->name()});
+}
+
+void PhysicsWorld::DeliverTriggers() {
+  if (delivering_) return;
+  delivering_ = true;
+  std::vector<PairKey> enters, stays;
+  for (auto& [k, p] : pairs_) (p.delivered ? stays : enters).push_back(k);
+
+  auto deliverExits = [&] {
+    auto exits = std::move(exits_);
+    exits_.clear();
+    std::stable_sort(exits.begin(), exits.end(), [](const Exit& x, const Exit& y) {
+      return std::pair(x.a->id_, x.b->id_) < std::pair(y.a->id_, y.b->id_);
+    });
+    for (Exit& e : exits) {
+      Record("exit", *e.a, *e.b);
+      Deliver(2, *e.a, *e.b, e.bodyA.Get());
+      Deliver(2, *e.b, *e.a, e.bodyB.Get());
+    }
+  };
+  auto bodyObject = [](Collider2D& c) { return c.body_ ? c.body_->gameObject() : nullptr; };
+
+  deliverExits();
+  for (const PairKey& k : enters) {
+    auto it = pairs_.find(k);
+    if (it == pairs_.end() || it->second.delivered) continue;
+    it->second.delivered = true;
+    std::shared_ptr<Collider2D> a = it->second.a, b = it->second.b;
+    Record("enter", *a, *b);
+    Deliver(0, *a, *b, bodyObject(*a));
+    Deliver(0, *b, *a, bodyObject(*b));
+  }
+  for (const PairKey& k : stays) {
+    auto it = pairs_.find(k);
+    if (it == pairs_.end() || !it->second.delivered) continue;
+    std::shared_ptr<Collider2D> a = it->second.a, b = it->second.b;
+    ++stayCount_;
+    Deliver(1, *a, *b, bodyObject(*a));
+    Deliver(1, *b, *a, bodyObject(*b));
+  }
+  // Colliders switched off by the calls above leave at once rather than a step late.
+  for (int round = 0; round < 4 && !exits_.empty(); ++round) deliverExits();
+  delivering_ = false;
+}
+
+void PhysicsWorld::AddToReport(nlohmann::json& report) {
+  nlohmann::json events = nlohmann::json::array();
+  for (auto& r : triggerLog_)
+    events.push_back({{"step", r.step}, {"event", r.event}, {"trigger", r.trigger}, {"other", r.other}});
+  report["triggerEvents"] = events;
+  report["triggerStays"] = stayCount_;
+  if (droppedRecords_) report["triggerEventsDropped"] = droppedRecords_;
+}
+
+// ---- queries -------------------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Query(const b2Shape& shape, const b2Transform& xf, LayerMask mask, std::vector<Collider2D*>& out) {
+  SyncTransforms();
+  out.clear();
+  b2AABB box;
+  shape.ComputeAABB(&box, xf, 0);
+  struct Callback final : b2QueryCallback {
+    const b2Shape* shape;
+    b2Transform xf;
+    LayerMask mask;
+    std::vector<Collider2D*>* out;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = ColliderOf(f);
+      if (!c || !mask.Contains(c->gameObject()->layer())) return true;
+      if (!out->empty() && out->back() == c) return true;
+      const b2Body* b = f->GetBody();
+      for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
+        if (ShapesTouch(shape, 0, xf, f->GetShape(), i, b->GetTransform())) {
+          out->push_back(c);
+          break;
+        }
+      return true;
+    }
+  } cb;
+  cb.shape = &shape;
+  cb.xf = xf;
+  cb.mask = mask;
+  cb.out = &out;
+  world_->QueryAABB(&cb, box);
+  if (out.size() > 1) {
+    std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->id_ < b->id_; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+}
+
+void PhysicsWorld::OverlapBox(Vector2 center, Vector2 size, float angleDegrees, LayerMask mask,
+                              std::vector<Collider2D*>& out) {
+  out.clear();
+  if (!(size.x >= 0 && size.y >= 0)) return;
+  b2PolygonShape box;
+  float hx = std::max(size.x * 0.5f, 1e-6f), hy = std::max(size.y * 0.5f, 1e-6f);
+  box.SetAsBox(hx, hy);
+  b2Transform xf(B2(center), b2Rot(angleDegrees * kDeg2Rad));
+  Query(box, xf, mask, out);
+}
+
+void PhysicsWorld::OverlapCircle(Vector2 center, float radius, LayerMask mask, std::vector<Collider2D*>& out) {
+  out.clear();
+  if (!(radius >= 0)) return;
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  b2Transform xf(B2(center), b2Rot(0));
+  Query(circle, xf, mask, out);
+}
+
+void PhysicsWorld::OverlapPoint(Vector2 point, LayerMask mask, std::vector<Collider2D*>& out) {
+  OverlapCircle(point, 0, mask, out);
+}
+
+std::vector<GameObject*> PhysicsWorld::PickAt(Vector2 worldPoint) {
+  std::vector<Collider2D*> hits;
+  OverlapPoint(worldPoint, LayerMask::Everything(), hits);
+  std::stable_sort(hits.begin(), hits.end(), [](const Collider2D* a, const Collider2D* b) {
+    float za = a->transform()->position().z, zb = b->transform()->position().z;
+    if (za != zb) return za < zb;
+    return a->id_ > b->id_;
+  });
+  std::vector<GameObject*> out;
+  for (Collider2D* c : hits)
+    if (std::find(out.begin(), out.end(), c->gameObject()) == out.end()) out.push_back(c->gameObject());
+  return out;
+}
+
+ColliderDistance2D PhysicsWorld::Distance(const Collider2D& a, const Collider2D& b) {
+  SyncTransforms();
+  ColliderDistance2D r;
+  if (a.fixtures_.empty() || b.fixtures_.empty() || &a == &b) return r;
+  float best = std::numeric_limits<float>::max();
+  for (b2Fixture* fa : a.fixtures_)
+    for (b2Fixture* fb : b.fixtures_)
+      for (int i = 0; i < fa->GetShape()->GetChildCount(); ++i)
+        for (int k = 0; k < fb->GetShape()->GetChildCount(); ++k) {
+          Signed s = SignedDistance(fa->GetShape(), i, fa->GetBody()->GetTransform(), fb->GetShape(), k,
+                                    fb->GetBody()->GetTransform());
+          if (s.distance < best) {
+            best = s.distance;
+            r.isValid = true;
+            r.distance = std::abs(s.distance) < kTouch ? 0.0f : s.distance;
+            r.pointA = V2(s.pA);
+            r.pointB = V2(s.pB);
+            r.normal = V2(s.normal);
+          }
+        }
+  return r;
+}
+
+bool PhysicsWorld::ContainsPoint(const Collider2D& c, Vector2 p) {
+  SyncTransforms();
+  b2CircleShape point;
+  point.m_radius = 0;
+  b2Transform xf(B2(p), b2Rot(0));
+  for (b2Fixture* f : c.fixtures_)
+    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+      if (ShapesTouch(&point, 0, xf, f->GetShape(), i, f->GetBody()->GetTransform())) return true;
+  return false;
+}
+
+Bounds PhysicsWorld::BoundsOf(const Collider2D& c) {
+  SyncTransforms();
+  if (c.fixtures_.empty()) {
+    Vector3 p = c.transform()->position();
+    return {{p.x, p.y}, {}};
+  }
+  b2Vec2 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max()), hi = -lo;
+  auto add = [&](b2Vec2 v) {
+    lo = b2Min(lo, v);
+    hi = b2Max(hi, v);
+  };
+  for (b2Fixture* f : c.fixtures_) {
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    const b2Shape* s = f->GetShape();
+    switch (s->GetType()) {
+      case b2Shape::e_circle: {
+        b2Vec2 ctr = b2Mul(xf, static_cast<const b2CircleShape*>(s)->m_p);
+        b2Vec2 r(s->m_radius, s->m_radius);
+        add(ctr - r);
+        add(ctr + r);
+        break;
+      }
+      case b2Shape::e_polygon: {
+        auto* poly = static_cast<const b2PolygonShape*>(s);
+        for (int i = 0; i < poly->m_count; ++i) add(b2Mul(xf, poly->m_vertices[i]));
+        break;
+      }
+      case b2Shape::e_edge: {
+        auto* e = static_cast<const b2EdgeShape*>(s);
+        add(b2Mul(xf, e->m_vertex1));
+        add(b2Mul(xf, e->m_vertex2));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  Vector2 l = V2(lo), h = V2(hi);
+  return {(l + h) * 0.5f, (h - l) * 0.5f};
+}
+
+}  // namespace qr

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/Engine.h"
+#include "runtime/Picking.h"
+#include "runtime/physics/Collider2D.h"
+
+class b2World;
+class b2Shape;
+struct b2Transform;
+
+namespace qr {
+
+class Rigidbody2D;
+
+// The Box2D world of the running game: one per engine, holding the bodies of the loaded scene (and of the objects
+// that survive scene loads). Installed by InstallPhysicsModule; found with engine.GetSystem<PhysicsWorld>(), and as
+// the scene-object picker with engine.GetSystem<IPointPicker>().
+//
+// Each fixed step, after the components' FixedUpdate: moved transforms and changed layers are applied, the world
+// steps once with the project's gravity and iterations, dynamic bodies write their pose back to their transforms,
+// then the trigger calls of the step are delivered (see docs/physics.md).
+class PhysicsWorld final : public EngineSystem, public IPointPicker {
+ public:
+  explicit PhysicsWorld(Engine& engine);
+  ~PhysicsWorld() override;
+
+  Engine& engine() const { return engine_; }
+
+  void FixedStep() override;
+  void SceneLoaded(Scene& scene) override;
+  void AddToReport(nlohmann::json& report) override;
+
+  // Scene objects with a collider under the point, nearest to the viewer first (lower world z first; at equal z the
+  // most recently created collider first), each object once. Triggers count.
+  std::vector<GameObject*> PickAt(Vector2 worldPoint) override;
+
+  // Queries (see Physics2D). The out-parameter forms reuse the caller's vector.
+  void OverlapBox(Vector2 center, Vector2 size, float angleDegrees, LayerMask mask, std::vector<Collider2D*>& out);
+  void OverlapCircle(Vector2 center, float radius, LayerMask mask, std::vector<Collider2D*>& out);
+  void OverlapPoint(Vector2 point, LayerMask mask, std::vector<Collider2D*>& out);
+
+  void SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
+  bool IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const;
+  // Re-runs the contact filter for every collider (after a change to the project's collision matrix).
+  void RefilterAll();
+  void SyncTransforms();
+
+  // Trigger enter/exit notifications seen so far, for the run report (stays are only counted).
+  struct TriggerRecord {
+    long long step;
+    const char* event;
+    std::string trigger, other;
+  };
+  const std::vector<TriggerRecord>& triggerLog() const { return triggerLog_; }
+  long long triggerStayCount() const { return stayCount_; }
+  size_t maxTriggerLog = 500;
+
+  int bodyCount() const;
+  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  b2World* box2d() const { return world_.get(); }
+
+  // ---- used by Rigidbody2D and the colliders ----
+  void AddCollider(Collider2D* c);
+  void RemoveCollider(Collider2D* c);
+  void MarkDirty(Collider2D* c);
+  void EnsureBody(Rigidbody2D* rb);
+  void DestroyBody(Rigidbody2D* rb);
+  ColliderDistance2D Distance(const Collider2D& a, const Collider2D& b);
+  bool ContainsPoint(const Collider2D& c, Vector2 p);
+  Bounds BoundsOf(const Collider2D& c);
+
+  // Box2D's contact callbacks; they only record, never change the world.
+  void OnBeginContact(b2Fixture* a, b2Fixture* b);
+  void OnEndContact(b2Fixture* a, b2Fixture* b);
+  bool OnShouldCollide(b2Fixture* a, b2Fixture* b);
+
+ private:
+  struct Listener;
+  struct Filter;
+  using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, lower first
+  struct Pair {
+    std::shared_ptr<Collider2D> a, b;  // a has the lower id; kept alive so exits can name a destroyed collider
+    int contacts = 0;
+    bool delivered = false;  // its enter was delivered (so it gets stays and, when it ends, an exit)
+  };
+  struct Exit {
+    std::shared_ptr<Collider2D> a, b;
+    Ref<GameObject> bodyA, bodyB;  // the objects of their bodies when they parted
+  };
+
+  void Attach(Collider2D* c);
+  void Detach(Collider2D* c);
+  void BuildFixtures(Collider2D* c);
+  void RefreshShape(Collider2D* c);
+  void ApplyDirty();
+  void CheckLayers();
+  void WriteBack();
+  void DeliverTriggers();
+  void Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject);
+  void Record(const char* event, Collider2D& a, Collider2D& b);
+  void Query(const b2Shape& shape, const b2Transform& xf, LayerMask mask, std::vector<Collider2D*>& out);
+  static PairKey KeyOf(const Collider2D* a, const Collider2D* b);
+
+  Engine& engine_;
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  std::unique_ptr<Filter> filter_;
+  std::vector<Collider2D*> colliders_;
+  std::vector<Rigidbody2D*> bodies_;
+  std::vector<Collider2D*> dirty_;
+  std::map<PairKey, Pair> pairs_;
+  std::vector<Exit> exits_;
+  std::set<PairKey> ignored_;
+  std::array<uint32_t, 32> matrix_{};
+  uint64_t nextId_ = 1;
+  uint64_t syncedSerial_ = ~0ull;
+  bool delivering_ = false;
+  std::vector<TriggerRecord> triggerLog_;
+  long long stayCount_ = 0;
+  long long droppedRecords_ = 0;
+};
+
+}  // namespace qr

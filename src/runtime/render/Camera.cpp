@@ -1,0 +1,76 @@
+#include "runtime/render/Camera.h"
+
+#include <algorithm>
+
+#include "runtime/Engine.h"
+#include "runtime/render/RenderSystem.h"
+
+namespace qr {
+
+Camera* Camera::main(Engine& engine) {
+  Camera* first = nullptr;
+  bool tagged = engine.project().tags.end() !=
+                std::find(engine.project().tags.begin(), engine.project().tags.end(), "MainCamera");
+  RenderSystem* rs = RenderSystem::Of(engine);
+  for (Camera* c : rs ? rs->cameras() : engine.FindObjectsOfType<Camera>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (tagged && c->gameObject()->CompareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+void Camera::OnEnable() {
+  if (auto* rs = RenderSystem::Of(engine())) rs->RegisterCamera(this);
+}
+
+void Camera::OnDisable() {
+  if (auto* rs = RenderSystem::Of(engine())) rs->UnregisterCamera(this);
+}
+
+Rect Camera::PixelRectFor(int w, int h) const {
+  return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
+}
+
+Rect Camera::pixelRect() const { return PixelRectFor(engine().screenWidth(), engine().screenHeight()); }
+
+float Camera::aspect() const {
+  Rect r = pixelRect();
+  return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+Rect Camera::WorldRectFor(int w, int h) const {
+  Rect p = PixelRectFor(w, h);
+  float halfH = orthographicSize;
+  float halfW = p.height > 0 ? orthographicSize * p.width / p.height : orthographicSize;
+  Vector3 c = transform()->position();
+  return {c.x - halfW, c.y - halfH, 2 * halfW, 2 * halfH};
+}
+
+Rect Camera::WorldRect() const { return WorldRectFor(engine().screenWidth(), engine().screenHeight()); }
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 s, int w, int h) const {
+  Rect p = PixelRectFor(w, h);
+  Rect world = WorldRectFor(w, h);
+  float u = p.width > 0 ? (s.x - p.x) / p.width : 0.5f;
+  float v = p.height > 0 ? (s.y - p.y) / p.height : 0.5f;
+  return {world.x + u * world.width, world.y + v * world.height, transform()->position().z + s.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world, int w, int h) const {
+  Rect p = PixelRectFor(w, h);
+  Rect r = WorldRectFor(w, h);
+  float u = r.width > 0 ? (world.x - r.x) / r.width : 0.5f;
+  float v = r.height > 0 ? (world.y - r.y) / r.height : 0.5f;
+  return {p.x + u * p.width, p.y + v * p.height, world.z - transform()->position().z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 s) const {
+  return ScreenToWorldPoint(s, engine().screenWidth(), engine().screenHeight());
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+  return WorldToScreenPoint(world, engine().screenWidth(), engine().screenHeight());
+}
+
+}  // namespace qr

@@ -1,0 +1,129 @@
+#include <cmath>
+
+#include <SDL.h>
+
+#include "runtime/Engine.h"
+#include "runtime/Log.h"
+#include "runtime/Replay.h"
+#include "runtime/RuntimeModules.h"
+#include "runtime/render/RenderBackend.h"
+#include "runtime/render/RenderSystem.h"
+
+namespace qr {
+namespace {
+
+int ButtonOf(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& error) {
+  const bool recording = !options.recordFile.empty();
+  // A recording replays at one screen size, so its window keeps the size it opened with.
+  WindowRenderBackend window("Quillory", options.width, options.height, options.fullscreen && !recording, !recording);
+  if (!window.ok()) {
+    error = window.error();
+    return false;
+  }
+  RenderSystem* rs = RenderSystem::Of(engine);
+  engine.SetScreenSize(window.width(), window.height());
+
+  Replay record;
+  record.screenWidth = engine.screenWidth();
+  record.screenHeight = engine.screenHeight();
+  record.seed = engine.config().seed;
+
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  long long frames = 0;
+  bool quit = false;
+  while (!quit) {
+    const long long frame = engine.time().FrameCount();
+    int winW = 1, winH = 1;
+    SDL_GetWindowSize(window.window(), &winW, &winH);
+    // Window coordinates can differ from drawing pixels (high-density screens).
+    const float sx = static_cast<float>(window.width()) / std::max(1, winW);
+    const float sy = static_cast<float>(window.height()) / std::max(1, winH);
+    auto push = [&](InputEvent e) {
+      e.frame = frame;
+      engine.input().Push(e);
+      if (recording) record.events.push_back(e);
+    };
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      InputEvent e;
+      switch (ev.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) engine.SetScreenSize(window.width(), window.height());
+          engine.windowHidden = ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                        ev.window.event == SDL_WINDOWEVENT_HIDDEN
+                                    ? true
+                                    : (ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                               ev.window.event == SDL_WINDOWEVENT_SHOWN
+                                           ? false
+                                           : engine.windowHidden);
+          break;
+        case SDL_MOUSEMOTION:
+          e.type = InputEvent::Type::PointerMove;
+          e.position = {ev.motion.x * sx, ev.motion.y * sy};
+          push(e);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          e.type = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::PointerDown : InputEvent::Type::PointerUp;
+          e.position = {ev.button.x * sx, ev.button.y * sy};
+          e.button = ButtonOf(ev.button.button);
+          push(e);
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          if (ev.key.repeat) break;
+          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !recording) {
+            window.ToggleFullscreen();
+            engine.SetScreenSize(window.width(), window.height());
+          }
+          e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
+          e.key = SDL_GetKeyName(ev.key.keysym.sym);
+          // Replay lines split at spaces: "Left Shift" is written "Left_Shift".
+          for (char& ch : e.key)
+            if (ch == ' ') ch = '_';
+          if (!e.key.empty()) push(e);
+          break;
+        default: break;
+      }
+    }
+    if (quit) break;
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
+    last = now;
+    // Whole microseconds: the replay's decimal text then reads back as exactly the same double.
+    dt = std::max(1.0, std::round(dt * 1e6)) / 1e6;
+    if (recording) record.frameDeltas[frame] = dt;
+    engine.Frame(dt);
+    if (frame == 0) record.scene = engine.ActiveSceneName();
+    if (rs) rs->Render(window);
+    window.Present();
+    ++frames;
+    if (options.maxFrames > 0 && frames >= options.maxFrames) break;
+    if (engine.stopRequested()) break;
+  }
+
+  if (recording) {
+    record.endFrame = engine.time().FrameCount();
+    if (!record.Save(options.recordFile)) {
+      error = "cannot write the recording " + options.recordFile;
+      return false;
+    }
+    Log::Info("recorded " + std::to_string(record.endFrame) + " frames to " + options.recordFile);
+  }
+  return true;
+}
+
+}  // namespace qr

@@ -1,0 +1,376 @@
+#include "runtime/render/RenderBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "runtime/Log.h"
+
+namespace qr {
+namespace {
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+bool EnsureTtf() {
+  static bool ok = TTF_WasInit() > 0 || TTF_Init() == 0;
+  return ok;
+}
+
+// Fonts live beside the game's data when it brings its own, else in the system's DejaVu folder.
+std::string FontFile(bool bold) {
+  const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+  for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/", "/usr/local/share/fonts/"}) {
+    std::string f = std::string(dir) + name;
+    if (std::filesystem::exists(f)) return f;
+  }
+  return name;
+}
+
+// The few text styles a game uses, kept open.
+TTF_Font* Font(int size, bool bold, int outline) {
+  static std::map<std::tuple<int, bool, int>, TTF_Font*> fonts;
+  auto key = std::make_tuple(size, bold, outline);
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  if (!EnsureTtf()) return nullptr;
+  TTF_Font* f = TTF_OpenFont(FontFile(bold).c_str(), size);
+  if (!f) {
+    static bool told = false;
+    if (!told) Log::Warning(std::string("text: cannot open the DejaVu font: ") + TTF_GetError());
+    told = true;
+  } else if (outline > 0) {
+    TTF_SetFontOutline(f, outline);
+  }
+  fonts[key] = f;
+  return f;
+}
+
+}  // namespace
+
+SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::string& error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  if (!rw) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+  SDL_RWclose(rw);
+  if (!s) error = std::string("not a drawable SVG picture (") + IMG_GetError() + ")";
+  return s;
+}
+
+struct SdlRenderBackend::Cache {
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::list<std::string>::iterator lru;
+  };
+  // Keys: sprite address and size, or text and style. Least recently used textures go first past the limit.
+  std::unordered_map<std::string, Entry> entries;
+  std::list<std::string> lru;
+  std::unordered_map<const Sprite*, bool> broken;  // told once per sprite
+  static constexpr size_t kLimit = 768;
+
+  Entry* Find(const std::string& key) {
+    auto it = entries.find(key);
+    if (it == entries.end()) return nullptr;
+    lru.splice(lru.begin(), lru, it->second.lru);
+    return &it->second;
+  }
+  Entry* Add(const std::string& key, SDL_Texture* t, int w, int h) {
+    lru.push_front(key);
+    Entry& e = entries[key];
+    e = {t, w, h, lru.begin()};
+    while (entries.size() > kLimit) {
+      auto last = entries.find(lru.back());
+      if (last->second.texture) SDL_DestroyTexture(last->second.texture);
+      entries.erase(last);
+      lru.pop_back();
+    }
+    return &entries[key];
+  }
+  void Clear() {
+    for (auto& [k, e] : entries)
+      if (e.texture) SDL_DestroyTexture(e.texture);
+    entries.clear();
+    lru.clear();
+  }
+};
+
+SdlRenderBackend::~SdlRenderBackend() { ReleaseTextures(); }
+
+void SdlRenderBackend::Attach(SDL_Renderer* renderer) {
+  renderer_ = renderer;
+  if (!cache_) cache_ = std::make_unique<Cache>();
+}
+
+void SdlRenderBackend::ReleaseTextures() {
+  if (cache_) cache_->Clear();
+}
+
+size_t SdlRenderBackend::cachedTextures() const { return cache_ ? cache_->entries.size() : 0; }
+
+void SdlRenderBackend::Draw(const DrawList& list) {
+  if (!renderer_) return;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+  auto spriteTexture = [&](const Sprite* sp, int w, int h) -> Cache::Entry* {
+    std::string key = "s" + std::to_string(reinterpret_cast<uintptr_t>(sp)) + ":" + std::to_string(w) + "x" +
+                      std::to_string(h);
+    if (auto* e = cache_->Find(key)) return e;
+    std::string error;
+    SDL_Surface* s = RasteriseSvg(sp->svg, w, h, error);
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    if (!t && !cache_->broken[sp]) {
+      cache_->broken[sp] = true;
+      Log::Warning("sprite " + sp->path + ": " + (error.empty() ? SDL_GetError() : error));
+    }
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    int tw = 0, th = 0;
+    if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    return cache_->Add(key, t, tw, th);
+  };
+
+  auto textTexture = [&](const DrawText& dt, int wrapWidth, bool outline) -> Cache::Entry* {
+    std::string key = std::string(outline ? "o" : "t") + std::to_string(dt.fontSize) + (dt.bold ? "b" : "r") +
+                      std::to_string(outline ? dt.outlineWidth : 0) + "w" + std::to_string(wrapWidth) + "a" +
+                      std::to_string(static_cast<int>(dt.alignment)) + ":" + dt.text;
+    if (auto* e = cache_->Find(key)) return e;
+    TTF_Font* f = Font(dt.fontSize, dt.bold, outline ? dt.outlineWidth : 0);
+    SDL_Texture* t = nullptr;
+    int tw = 0, th = 0;
+    if (f && !dt.text.empty()) {
+      int col = static_cast<int>(dt.alignment) % 3;
+      TTF_SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                          : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
+      // Text is drawn white and tinted as it is copied, so a colour change needs no new texture.
+      SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                                      static_cast<Uint32>(wrapWidth))
+                                     : TTF_RenderUTF8_Blended(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255});
+      if (s) {
+        t = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+      }
+      if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+      }
+    }
+    return cache_->Add(key, t, tw, th);
+  };
+
+  std::vector<SDL_Vertex> verts;
+  for (const DrawCommand& c : list.commands) {
+    switch (c.kind) {
+      case DrawCommand::Kind::Clip: {
+        if (c.w <= 0 || c.h <= 0) {
+          SDL_RenderSetClipRect(renderer_, nullptr);
+        } else {
+          SDL_Rect r{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)),
+                     static_cast<int>(std::lround(c.w)), static_cast<int>(std::lround(c.h))};
+          SDL_RenderSetClipRect(renderer_, &r);
+        }
+        break;
+      }
+      case DrawCommand::Kind::Fill: {
+        SDL_SetRenderDrawColor(renderer_, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
+        SDL_FRect r{c.x, c.y, c.w, c.h};
+        SDL_RenderFillRectF(renderer_, &r);
+        break;
+      }
+      case DrawCommand::Kind::Sprite: {
+        if (!c.sprite || c.w <= 0 || c.h <= 0) break;
+        Cache::Entry* e = spriteTexture(c.sprite, c.rasterW, c.rasterH);
+        if (!e->texture) {
+          // A picture that cannot be drawn shows as a magenta box, so it is seen and not silently missing.
+          SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
+          SDL_FRect r{c.x, c.y, c.w, c.h};
+          SDL_RenderFillRectF(renderer_, &r);
+          break;
+        }
+        SDL_SetTextureColorMod(e->texture, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
+        SDL_SetTextureAlphaMod(e->texture, Byte(c.color.a));
+        SDL_Rect src{static_cast<int>(std::lround(c.u0 * e->w)), static_cast<int>(std::lround(c.v0 * e->h)),
+                     static_cast<int>(std::lround((c.u1 - c.u0) * e->w)),
+                     static_cast<int>(std::lround((c.v1 - c.v0) * e->h))};
+        if (src.w <= 0 || src.h <= 0) break;
+        SDL_FRect dst{c.x, c.y, c.w, c.h};
+        int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(renderer_, e->texture, &src, &dst, c.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        break;
+      }
+      case DrawCommand::Kind::Geometry: {
+        if (c.count <= 0) break;
+        SDL_Texture* tex = nullptr;
+        if (c.sprite) tex = spriteTexture(c.sprite, c.rasterW, c.rasterH)->texture;
+        verts.resize(static_cast<size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) {
+          const DrawVertex& v = list.vertices[static_cast<size_t>(c.first + i)];
+          verts[static_cast<size_t>(i)] = SDL_Vertex{SDL_FPoint{v.x, v.y},
+                                                     SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b),
+                                                               Byte(v.color.a)},
+                                                     SDL_FPoint{v.u, v.v}};
+        }
+        SDL_RenderGeometry(renderer_, tex, verts.data(), c.count, nullptr, 0);
+        break;
+      }
+      case DrawCommand::Kind::Text: {
+        if (c.text < 0 || c.text >= static_cast<int>(list.texts.size())) break;
+        const DrawText& dt = list.texts[static_cast<size_t>(c.text)];
+        int wrap = dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0;
+        // A text that fits on one line is drawn unwrapped: tight textures keep the outline centred on the glyphs.
+        if (wrap > 0)
+          if (TTF_Font* f = Font(dt.fontSize, dt.bold, 0)) {
+            int tw = 0, th = 0;
+            if (TTF_SizeUTF8(f, dt.text.c_str(), &tw, &th) == 0 && tw <= wrap && dt.text.find('\n') == std::string::npos)
+              wrap = 0;
+          }
+        Cache::Entry* main = textTexture(dt, wrap, false);
+        if (!main->texture) break;
+        int col = static_cast<int>(dt.alignment) % 3, row = static_cast<int>(dt.alignment) / 3;
+        float x = col == 0 ? c.x : (col == 1 ? c.x + (c.w - main->w) * 0.5f : c.x + c.w - main->w);
+        float y = row == 0 ? c.y : (row == 1 ? c.y + (c.h - main->h) * 0.5f : c.y + c.h - main->h);
+        x = std::round(x);
+        y = std::round(y);
+        if (dt.outlineWidth > 0 && dt.outlineColor.a > 0) {
+          Cache::Entry* o = textTexture(dt, wrap, true);
+          if (o->texture) {
+            SDL_SetTextureColorMod(o->texture, Byte(dt.outlineColor.r), Byte(dt.outlineColor.g), Byte(dt.outlineColor.b));
+            SDL_SetTextureAlphaMod(o->texture, Byte(dt.outlineColor.a * c.color.a));
+            SDL_FRect od{x - dt.outlineWidth, y - dt.outlineWidth, static_cast<float>(o->w), static_cast<float>(o->h)};
+            SDL_RenderCopyF(renderer_, o->texture, nullptr, &od);
+          }
+        }
+        SDL_SetTextureColorMod(main->texture, Byte(dt.color.r), Byte(dt.color.g), Byte(dt.color.b));
+        SDL_SetTextureAlphaMod(main->texture, Byte(dt.color.a * c.color.a));
+        SDL_FRect d{x, y, static_cast<float>(main->w), static_cast<float>(main->h)};
+        SDL_RenderCopyF(renderer_, main->texture, nullptr, &d);
+        break;
+      }
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SdlRenderBackend::ReadPixels(std::vector<uint32_t>& out) {
+  if (!renderer_) return false;
+  out.assign(static_cast<size_t>(width()) * static_cast<size_t>(height()), 0);
+  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width() * 4) == 0;
+}
+
+bool SdlRenderBackend::SavePng(const std::string& file, std::string& error) {
+  std::vector<uint32_t> px;
+  if (!ReadPixels(px)) {
+    error = std::string("cannot read the picture back: ") + SDL_GetError();
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), width(), height(), 32, width() * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    error = SDL_GetError();
+    return false;
+  }
+  int rc = IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    error = "cannot write " + file + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
+// ---- offscreen ----
+
+OffscreenRenderBackend::OffscreenRenderBackend(int width, int height) : width_(width), height_(height) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface_) {
+    error_ = std::string("cannot make a ") + std::to_string(width) + "x" + std::to_string(height) +
+             " picture: " + SDL_GetError();
+    return;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface_);
+  if (!r) {
+    error_ = std::string("no software renderer: ") + SDL_GetError();
+    return;
+  }
+  Attach(r);
+}
+
+OffscreenRenderBackend::~OffscreenRenderBackend() {
+  ReleaseTextures();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+// ---- window ----
+
+WindowRenderBackend::WindowRenderBackend(const std::string& title, int width, int height, bool fullscreen,
+                                         bool resizable)
+    : fullscreen_(fullscreen) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = std::string("no video: ") + SDL_GetError();
+    return;
+  }
+  Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                 (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  if (!window_) {
+    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    return;
+  }
+  SDL_Renderer* r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    error_ = std::string("cannot draw in the window: ") + SDL_GetError();
+    return;
+  }
+  Attach(r);
+  // A game is watched, not typed at: keep the screen awake while it runs.
+  SDL_DisableScreenSaver();
+}
+
+WindowRenderBackend::~WindowRenderBackend() {
+  ReleaseTextures();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_EnableScreenSaver();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int WindowRenderBackend::width() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int WindowRenderBackend::height() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+void WindowRenderBackend::Present() {
+  if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void WindowRenderBackend::ToggleFullscreen() {
+  if (!window_) return;
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+}  // namespace qr

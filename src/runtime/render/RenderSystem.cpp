@@ -1,0 +1,254 @@
+#include "runtime/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/render/Camera.h"
+#include "runtime/render/LineRenderer.h"
+#include "runtime/render/RenderBackend.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/render/SpriteRenderer.h"
+
+namespace qr {
+namespace {
+
+bool Overlaps(const Bounds& b, const Rect& r) {
+  Vector2 lo = b.Min(), hi = b.Max();
+  return hi.x >= r.x && lo.x <= r.x + r.width && hi.y >= r.y && lo.y <= r.y + r.height;
+}
+
+// Raster sizes are rounded so that a sprite that scales a little does not make a new raster every frame.
+int RasterSize(float px) {
+  int n = std::max(1, static_cast<int>(std::ceil(px - 0.01f)));
+  if (n <= 64) return n;
+  if (n <= 256) return (n + 3) / 4 * 4;
+  return (n + 15) / 16 * 16;
+}
+
+// The rasteriser keeps a picture's aspect, so a stretched sprite is rasterised at its own aspect, large enough to
+// cover the drawn box in both directions, and stretched when copied.
+void SetRaster(DrawCommand& c, const Sprite* sp, float w, float h) {
+  float sw = std::max(1e-4f, sp->width), sh = std::max(1e-4f, sp->height);
+  float k = std::max(w / sw, h / sh);
+  c.rasterW = RasterSize(sw * k);
+  c.rasterH = RasterSize(sh * k);
+}
+
+struct PassMapping {
+  Rect world;     // camera's world rectangle
+  Rect pixels;    // viewport, top-left origin
+  float ppu = 1;  // pixels per world unit
+  Vector2 ToPixels(Vector2 w) const {
+    return {pixels.x + (w.x - world.x) * ppu, pixels.y + pixels.height - (w.y - world.y) * ppu};
+  }
+};
+
+void EmitSpriteRenderer(const SpriteRenderer& sr, const PassMapping& m, DrawList& out) {
+  if (!sr.sprite) return;
+  const Sprite& sp = *sr.sprite;
+  Transform* t = sr.transform();
+  Vector3 s = t->lossyScale();
+  Quaternion rot = t->rotation();
+  Vector3 off{(0.5f - sp.pivot.x) * sp.width * s.x, (0.5f - sp.pivot.y) * sp.height * s.y, 0};
+  Vector2 centre = m.ToPixels(Vector2(t->position() + rot.Rotate(off)));
+  float w = sp.width * std::abs(s.x) * m.ppu, h = sp.height * std::abs(s.y) * m.ppu;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Sprite;
+  c.x = centre.x - w * 0.5f;
+  c.y = centre.y - h * 0.5f;
+  c.w = w;
+  c.h = h;
+  c.color = sr.color;
+  c.sprite = &sp;
+  SetRaster(c, &sp, w, h);
+  c.angle = -rot.ZDegrees();
+  c.flipX = sr.flipX != (s.x < 0);
+  c.flipY = sr.flipY != (s.y < 0);
+  out.commands.push_back(c);
+}
+
+void EmitLine(const LineRenderer& lr, const PassMapping& m, DrawList& out) {
+  auto pts = lr.WorldPoints();
+  if (pts.size() < 2 || lr.width <= 0) return;
+  if (lr.loop) pts.push_back(pts.front());
+  float half = lr.width * 0.5f * m.ppu;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Geometry;
+  c.first = static_cast<int>(out.vertices.size());
+  auto quad = [&](Vector2 a, Vector2 b, Vector2 cc, Vector2 d) {
+    for (Vector2 p : {a, b, cc, a, cc, d}) out.vertices.push_back({p.x, p.y, lr.color, 0, 0});
+  };
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    Vector2 a = m.ToPixels(pts[i]), b = m.ToPixels(pts[i + 1]);
+    Vector2 d = (b - a).Normalized();
+    if (d == Vector2{}) continue;
+    // Extend each segment by half the width so that corners close without gaps.
+    Vector2 n{-d.y * half, d.x * half};
+    Vector2 e = d * half;
+    quad(a - e + n, b + e + n, b + e - n, a - e - n);
+  }
+  c.count = static_cast<int>(out.vertices.size()) - c.first;
+  if (c.count > 0) out.commands.push_back(c);
+}
+
+}  // namespace
+
+void EmitSprite(DrawList& out, const Sprite* sprite, Rect r, Color color, float angle, bool flipX, bool flipY) {
+  DrawCommand c;
+  c.kind = sprite ? DrawCommand::Kind::Sprite : DrawCommand::Kind::Fill;
+  c.x = r.x;
+  c.y = r.y;
+  c.w = r.width;
+  c.h = r.height;
+  c.color = color;
+  c.sprite = sprite;
+  if (sprite) SetRaster(c, sprite, r.width, r.height);
+  c.angle = angle;
+  c.flipX = flipX;
+  c.flipY = flipY;
+  out.commands.push_back(c);
+}
+
+void RenderSystem::Register(Renderer* r) {
+  r->order_ = ++seq_;
+  if (std::find(renderers_.begin(), renderers_.end(), r) == renderers_.end()) renderers_.push_back(r);
+}
+
+void RenderSystem::RegisterCamera(Camera* c) {
+  if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+
+void RenderSystem::Unregister(Renderer* r) {
+  std::erase(renderers_, r);
+  // Told at the next visibility pass, when the object is no longer in the middle of being switched off.
+  if (r->visible_) {
+    r->visible_ = false;
+    pendingInvisible_.push_back(Ref<GameObject>(r->gameObject()));
+  }
+}
+
+void RenderSystem::SetVisible(Renderer* r, bool visible) {
+  if (r->visible_ == visible) return;
+  r->visible_ = visible;
+  Notify(r->gameObject(), visible);
+}
+
+void RenderSystem::Notify(GameObject* go, bool visible) {
+  auto comps = go->components();
+  for (auto& c : comps) {
+    if (!c->isActiveAndEnabled() || c->IsDestroyed()) continue;
+    if (visible) c->OnBecameVisible();
+    else c->OnBecameInvisible();
+  }
+}
+
+void RenderSystem::UpdateVisibility() {
+  auto pending = std::move(pendingInvisible_);
+  pendingInvisible_.clear();
+  for (auto& ref : pending)
+    if (GameObject* go = ref.Get()) Notify(go, false);
+
+  const int w = engine_.screenWidth(), h = engine_.screenHeight();
+  cameraRects_.clear();
+  for (Camera* cam : cameras_)
+    if (cam->isActiveAndEnabled()) cameraRects_.push_back(cam->WorldRectFor(w, h));
+  // Copy: a notification may enable or disable renderers.
+  auto list = renderers_;
+  for (Renderer* r : list) {
+    if (std::find(renderers_.begin(), renderers_.end(), r) == renderers_.end()) continue;
+    Bounds b = r->bounds();
+    bool seen = false;
+    for (const Rect& cr : cameraRects_)
+      if (Overlaps(b, cr)) {
+        seen = true;
+        break;
+      }
+    SetVisible(r, seen);
+  }
+}
+
+void RenderSystem::BuildDrawList(int w, int h, DrawList& out) {
+  out.Clear();
+  for (IDrawSource* s : sources_) s->BeginFrame(w, h);
+  DrawCommand black;
+  black.kind = DrawCommand::Kind::Fill;
+  black.w = static_cast<float>(w);
+  black.h = static_cast<float>(h);
+  black.color = Color::Black();
+  out.commands.push_back(black);
+
+  std::vector<Camera*> cams;
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled()) cams.push_back(c);
+  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  auto runPass = [&](const CameraView& view, const PassMapping* m) {
+    items_.clear();
+    if (m) {
+      for (Renderer* r : renderers_) {
+        if (!Overlaps(r->bounds(), m->world)) continue;
+        SortItem it;
+        it.layer = r->sortingLayer.id;
+        it.order = r->sortingOrder;
+        it.depth = r->transform()->position().z;
+        it.seq = r->order_;
+        it.renderer = r;
+        items_.push_back(it);
+      }
+    }
+    for (IDrawSource* s : sources_) {
+      size_t before = items_.size();
+      s->Collect(view, items_);
+      for (size_t i = before; i < items_.size(); ++i) items_[i].source = s;
+    }
+    std::stable_sort(items_.begin(), items_.end(), [](const SortItem& a, const SortItem& b) {
+      if (a.layer != b.layer) return a.layer < b.layer;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.depth != b.depth) return a.depth > b.depth;
+      return a.seq < b.seq;
+    });
+    for (const SortItem& it : items_) {
+      if (it.source) {
+        it.source->Emit(view, it.index, out);
+      } else if (it.renderer->kind_ == Renderer::Kind::Sprite) {
+        EmitSpriteRenderer(*static_cast<SpriteRenderer*>(it.renderer), *m, out);
+      } else if (it.renderer->kind_ == Renderer::Kind::Line) {
+        EmitLine(*static_cast<LineRenderer*>(it.renderer), *m, out);
+      }
+    }
+  };
+
+  for (Camera* cam : cams) {
+    Rect pr = cam->PixelRectFor(w, h);
+    if (pr.width <= 0 || pr.height <= 0) continue;
+    PassMapping m;
+    m.world = cam->WorldRectFor(w, h);
+    m.pixels = {pr.x, h - pr.y - pr.height, pr.width, pr.height};
+    m.ppu = pr.height / (2 * cam->orthographicSize);
+    DrawCommand clip;
+    clip.kind = DrawCommand::Kind::Clip;
+    clip.x = m.pixels.x;
+    clip.y = m.pixels.y;
+    clip.w = m.pixels.width;
+    clip.h = m.pixels.height;
+    out.commands.push_back(clip);
+    DrawCommand bg = clip;
+    bg.kind = DrawCommand::Kind::Fill;
+    bg.color = cam->backgroundColor;
+    out.commands.push_back(bg);
+    CameraView view{cam, pr, w, h};
+    runPass(view, &m);
+  }
+  DrawCommand unclip;
+  unclip.kind = DrawCommand::Kind::Clip;
+  out.commands.push_back(unclip);
+  CameraView screen{nullptr, Rect{0, 0, static_cast<float>(w), static_cast<float>(h)}, w, h};
+  runPass(screen, nullptr);
+}
+
+void RenderSystem::Render(IRenderBackend& backend) {
+  BuildDrawList(backend.width(), backend.height(), list_);
+  backend.Draw(list_);
+}
+
+}  // namespace qr

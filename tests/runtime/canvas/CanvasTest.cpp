@@ -1,0 +1,209 @@
+// Rectangle layout, canvas scaling and sorting, and what the canvas draws (pixels of an offscreen render).
+#include <gtest/gtest.h>
+
+#include "runtime/render/RenderFixture.h"
+#include "runtime/canvas/Canvas.h"
+#include "runtime/canvas/CanvasGroup.h"
+#include "runtime/canvas/CanvasSystem.h"
+#include "runtime/canvas/Image.h"
+#include "runtime/canvas/RectTransform.h"
+#include "runtime/canvas/Text.h"
+
+using namespace qr;
+using render_test::At;
+using render_test::Near;
+using render_test::Rgb;
+using render_test::Stage;
+
+namespace {
+
+struct UiStage : Stage {
+  Canvas* canvas;
+  UiStage() {
+    GameObject* go = engine->CreateObject("Canvas");
+    go->AddComponent<RectTransform>();
+    canvas = go->AddComponent<Canvas>();
+  }
+  RectTransform* Element(const char* name, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 pos, Vector2 size,
+                         Transform* parent = nullptr) {
+    GameObject* go = engine->CreateObject(name, parent ? parent : canvas->transform());
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->anchorMin = aMin;
+    rt->anchorMax = aMax;
+    rt->pivot = pivot;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return rt;
+  }
+};
+
+TEST(CanvasLayout, AnchorsPivotsAndScaleGiveTheScreenRectangle) {
+  struct Case {
+    const char* what;
+    int screenW, screenH;
+    Vector2 aMin, aMax, pivot, pos, size;
+    Rect expected;  // screen pixels, origin bottom left
+  };
+  const Case cases[] = {
+      {"centred box", 1280, 720, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {540, 310, 200, 100}},
+      {"top-left corner", 1280, 720, {0, 1}, {0, 1}, {0, 1}, {20, -10}, {100, 50}, {20, 660, 100, 50}},
+      {"stretched with margins", 1280, 720, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {20, 10, 1240, 700}},
+      {"bottom bar", 1280, 720, {0, 0}, {1, 0}, {0.5f, 0}, {0, 5}, {0, 80}, {0, 5, 1280, 80}},
+      {"twice the reference: twice the pixels", 2560, 1440, {0, 1}, {0, 1}, {0, 1}, {20, -10}, {100, 50},
+       {40, 1320, 200, 100}},
+      {"wider screen, matched halfway", 2560, 720, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100},
+       {1280 - 70.7107f, 360 - 70.7107f, 141.421f, 141.421f}},
+  };
+  for (const Case& c : cases) {
+    UiStage s;
+    auto* rt = s.Element("e", c.aMin, c.aMax, c.pivot, c.pos, c.size);
+    CanvasSystem::Of(*s.engine)->Layout(c.screenW, c.screenH);
+    Rect r = rt->screenRect();
+    EXPECT_NEAR(r.x, c.expected.x, 0.05) << c.what;
+    EXPECT_NEAR(r.y, c.expected.y, 0.05) << c.what;
+    EXPECT_NEAR(r.width, c.expected.width, 0.05) << c.what;
+    EXPECT_NEAR(r.height, c.expected.height, 0.05) << c.what;
+  }
+}
+
+TEST(CanvasLayout, ChildrenFollowTheirParentAndCodeMovesStick) {
+  UiStage s;
+  auto* parent = s.Element("panel", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {400, 200});
+  auto* child = s.Element("child", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, parent->transform());
+  auto* cs = CanvasSystem::Of(*s.engine);
+  cs->Layout(1280, 720);
+  EXPECT_EQ(child->screenRect(), (Rect{440, 240, 50, 50}));
+  // World positions of UI objects are screen pixels of the pivot.
+  EXPECT_EQ(Vector2(child->transform()->position()), (Vector2{490, 290}));
+
+  // Code drags the child 30 pixels right (an icon following the pointer): the layout keeps it there.
+  child->transform()->SetPosition(child->transform()->position() + Vector3{30, 0, 0});
+  cs->Layout(1280, 720);
+  EXPECT_EQ(child->screenRect(), (Rect{470, 240, 50, 50}));
+  EXPECT_EQ(child->anchoredPosition, (Vector2{20, -10}));
+
+  // Scaling the parent's Transform scales the child's rectangle with it, about the parent's pivot.
+  parent->transform()->SetLocalScale({2, 2, 1});
+  cs->Layout(1280, 720);
+  EXPECT_EQ(child->screenRect(), (Rect{100 + 2 * 370, 100 + 2 * 140, 100, 100}));
+}
+
+TEST(CanvasLayout, OffsetsEditTheSameRectangle) {
+  UiStage s;
+  auto* rt = s.Element("e", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  rt->SetOffsetMin({10, 20});
+  rt->SetOffsetMax({-30, -40});
+  CanvasSystem::Of(*s.engine)->Layout(1280, 720);
+  EXPECT_EQ(rt->screenRect(), (Rect{10, 20, 1280 - 40, 720 - 60}));
+  EXPECT_EQ(rt->offsetMin(), (Vector2{10, 20}));
+  EXPECT_EQ(rt->offsetMax(), (Vector2{-30, -40}));
+}
+
+TEST(CanvasDrawing, ImagesSortWithTheSceneByLayerAndOrder) {
+  UiStage s;
+  s.AddSprite("sprite", {0, 0}, {1, 0, 0, 1}, 5);
+  auto* img = s.Element("img", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40})
+                  ->gameObject()
+                  ->AddComponent<Image>();
+  img->color = {0, 1, 0, 1};
+  auto px = s.Shoot();
+  EXPECT_TRUE(Near(At(px, 1280, 640, 360), Rgb{255, 0, 0})) << "the sprite's order 5 is above the canvas's 0";
+  s.canvas->sortingLayer = {"GameInfoLayer", 1};
+  px = s.Shoot();
+  EXPECT_TRUE(Near(At(px, 1280, 640, 360), Rgb{0, 255, 0})) << "a later layer lifts the canvas above";
+  s.canvas->renderMode = RenderMode::ScreenSpaceOverlay;
+  s.canvas->sortingLayer = {"Default", 0};
+  px = s.Shoot();
+  EXPECT_TRUE(Near(At(px, 1280, 640, 360), Rgb{0, 255, 0})) << "an overlay is above every camera";
+}
+
+TEST(CanvasDrawing, FilledImagesShowTheirPart) {
+  struct Case {
+    FillMethod method;
+    int origin;
+    float amount;
+    int x, y;  // a pixel (top-left origin) and whether it is filled
+    bool filled;
+  };
+  // A 200 x 200 box centred on the screen: x 540..740, y 260..460 from the top.
+  const Case cases[] = {
+      {FillMethod::Horizontal, 0, 0.25f, 560, 360, true},  {FillMethod::Horizontal, 0, 0.25f, 620, 360, false},
+      {FillMethod::Horizontal, 1, 0.25f, 720, 360, true},  {FillMethod::Horizontal, 1, 0.25f, 560, 360, false},
+      {FillMethod::Vertical, 0, 0.5f, 640, 440, true},     {FillMethod::Vertical, 0, 0.5f, 640, 280, false},
+      {FillMethod::Vertical, 1, 0.5f, 640, 280, true},     {FillMethod::Radial360, 0, 0.25f, 700, 300, true},
+      {FillMethod::Radial360, 0, 0.25f, 580, 300, false},  {FillMethod::Radial360, 0, 0.75f, 580, 420, true},
+      {FillMethod::Radial360, 0, 0.75f, 580, 300, false},
+  };
+  for (const Case& c : cases) {
+    UiStage s;
+    s.canvas->renderMode = RenderMode::ScreenSpaceOverlay;
+    auto* img = s.Element("img", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200})
+                    ->gameObject()
+                    ->AddComponent<Image>();
+    img->sprite = render_test::Square();
+    img->color = {1, 0, 0, 1};
+    img->type = ImageType::Filled;
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    img->fillAmount = c.amount;
+    auto px = s.Shoot();
+    bool red = Near(At(px, 1280, c.x, c.y), Rgb{255, 0, 0});
+    EXPECT_EQ(red, c.filled) << "method " << static_cast<int>(c.method) << " origin " << c.origin << " amount "
+                             << c.amount << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST(CanvasDrawing, LabelDrawsItsTextInsideItsBoxWithAnOutline) {
+  UiStage s;
+  s.canvas->renderMode = RenderMode::ScreenSpaceOverlay;
+  auto* panel = s.Element("panel", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {400, 100});
+  auto* bg = panel->gameObject()->AddComponent<Image>();
+  bg->color = {1, 1, 1, 1};
+  auto* label = s.Element("label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, panel->transform())
+                    ->gameObject()
+                    ->AddComponent<Text>();
+  label->text = "Quillory";
+  label->fontSize = 48;
+  label->color = {0, 0, 0, 1};
+  label->outlineColor = {1, 0, 0, 1};
+  label->outlineWidth = 3;
+  auto px = s.Shoot();
+  int dark = 0, red = 0, darkOutside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 600; ++x) {
+      Rgb c = At(px, 1280, x, y);
+      bool inBox = x < 400 && y < 100;
+      if (Near(c, Rgb{0, 0, 0}, 40)) (inBox ? dark : darkOutside)++;
+      if (inBox && c.r > 200 && c.g < 60) ++red;
+    }
+  EXPECT_GT(dark, 500) << "glyphs drawn";
+  EXPECT_GT(red, 300) << "an outline around them";
+  EXPECT_EQ(darkOutside, 0) << "nothing outside the label's box";
+  // Centred: the middle column of the box crosses the text, its far left does not.
+  int midDark = 0, edgeDark = 0;
+  for (int y = 0; y < 100; ++y) {
+    if (Near(At(px, 1280, 200, y), Rgb{0, 0, 0}, 60) || Near(At(px, 1280, 195, y), Rgb{0, 0, 0}, 60)) ++midDark;
+    if (Near(At(px, 1280, 8, y), Rgb{0, 0, 0}, 60)) ++edgeDark;
+  }
+  EXPECT_GT(midDark, 0);
+  EXPECT_EQ(edgeDark, 0);
+}
+
+TEST(CanvasDrawing, HiddenThingsAreNotDrawn) {
+  enum What { Inactive, DisabledCanvas, TransparentGroup, DisabledImage };
+  for (What w : {Inactive, DisabledCanvas, TransparentGroup, DisabledImage}) {
+    UiStage s;
+    s.canvas->renderMode = RenderMode::ScreenSpaceOverlay;
+    auto* rt = s.Element("img", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    auto* img = rt->gameObject()->AddComponent<Image>();
+    img->color = {1, 0, 0, 1};
+    if (w == Inactive) rt->gameObject()->SetActive(false);
+    if (w == DisabledCanvas) s.canvas->SetEnabled(false);
+    if (w == TransparentGroup) s.canvas->gameObject()->AddComponent<CanvasGroup>()->alpha = 0;
+    if (w == DisabledImage) img->SetEnabled(false);
+    auto px = s.Shoot();
+    EXPECT_TRUE(Near(At(px, 1280, 640, 360), Rgb{0, 0, 255})) << "case " << w;
+  }
+}
+
+}  // namespace
