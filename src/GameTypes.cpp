@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "flow/GInstance.h"
 #include "runtime/RuntimeModules.h"
 
 namespace quill {
@@ -21,7 +22,11 @@ void RegisterAllTypes() {
 
 namespace quill {
 
-// The game instance is not built yet; until then there are no levels to list.
-std::vector<std::string> LevelNames(qr::Engine&) { return {}; }
+std::vector<std::string> LevelNames(qr::Engine& engine) {
+  std::vector<std::string> names;
+  if (GInstance* game = GInstance::Get(engine))
+    for (const SceneDatas& level : game->Scenes) names.push_back(level.SceneName);
+  return names;
+}
 
 }  // namespace quill

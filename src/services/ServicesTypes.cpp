@@ -1,7 +1,43 @@
 #include "GameTypes.h"
 
+#include "runtime/Assets.h"
+#include "runtime/Codec.h"
+#include "runtime/Registry.h"
+#include "runtime/Transform.h"
+#include "services/ButtonClickSound.h"
+#include "services/SoundBank.h"
+#include "services/SoundBankPlayer.h"
+#include "services/SoundInstance.h"
+#include "services/SoundPlayer.h"
+#include "services/SoundPlayerProxy.h"
+#include "services/SoundRefs.h"
+
 namespace quill {
 
-void RegisterServicesTypes() {}
+void RegisterServicesTypes() {
+  auto& r = qr::Registry::Global();
+
+  qr::AssetDb::RegisterLoader<SoundBank>(&LoadSoundBankFile);
+  // Banks sit beside the sound descriptions but carry their own extension, so --validate reads each file as
+  // what it is.
+  qr::AssetDb::RegisterFolder<SoundBank>("sounds", ".bank");
+
+  r.Component<SoundPlayer>("SoundPlayer")
+      .Field("soundPrefab", &SoundPlayer::soundPrefab)
+      .Field("defaultParent", &SoundPlayer::defaultParent);
+  r.Component<SoundPlayerProxy>("SoundPlayerProxy").Field("soundPlayer", &SoundPlayerProxy::soundPlayer);
+  r.Component<SoundInstance>("SoundInstance").Operation("Stop", &SoundInstance::Stop);
+  r.Component<SoundBankPlayer>("SoundBankPlayer")
+      .Field("sounds", &SoundBankPlayer::sounds)
+      .Field("playMusicAtStart", &SoundBankPlayer::playMusicAtStart)
+      .Field("SoundID", &SoundBankPlayer::SoundID)
+      .Operation("PlaySound", &SoundBankPlayer::PlaySoundByName);
+  r.Component<ButtonClickSound>("ButtonClickSound")
+      .Field("soundID", &ButtonClickSound::soundID)
+      .Field("soundBank", &ButtonClickSound::soundBank)
+      .Field("soundPlayerBase", &ButtonClickSound::soundPlayerBase)
+      .Operation("PlayClickSound", &ButtonClickSound::PlayClickSound);
+  r.Component<SoundRefs>("SoundRefs").Field("audios", &SoundRefs::audios);
+}
 
 }  // namespace quill

@@ -1,0 +1,32 @@
+#include "flow/FlowRunReport.h"
+
+#include "flow/GInstance.h"
+#include "flow/LevelData.h"
+
+namespace quill {
+
+void FlowRunReport::InstallInto(qr::Engine& engine) {
+  if (!engine.GetSystem<FlowRunReport>()) engine.AddSystem<FlowRunReport>(engine);
+}
+
+void FlowRunReport::AddToReport(nlohmann::json& report) {
+  GInstance* gi = GInstance::Get(engine_);
+  if (!gi) return;
+  // The controller stays readable after its scene is gone, so a run that ended on the result scene still
+  // reports the level it played.
+  if (LevelData* ld = gi->currentLevelData()) {
+    report["ideasToSpawn"] = ld->IdeasToSpawn;
+    report["ideasSpawned"] = ld->IdeasSpawned;
+    report["ideasFinished"] = ld->IdeasFinished;
+    report["ideasDied"] = ld->IdeasDied;
+    report["ideasActive"] = ld->IdeasActive;
+    report["scorePoints"] = ld->ScorePoints;
+  }
+  report["playTime"] = gi->PlayTime;
+  report["ideasFinishedPoints"] = gi->IdeasFinished;
+  report["toolsOnFinish"] = gi->ToolsOnFinish;
+  if (gi->requestedResultScene().empty()) report["resultScene"] = nullptr;
+  else report["resultScene"] = gi->requestedResultScene();
+}
+
+}  // namespace quill
