@@ -7,6 +7,7 @@
 #include "runtime/physics/CircleCollider2D.h"
 #include "runtime/physics/EdgeCollider2D.h"
 #include "runtime/physics/PhysicsWorld.h"
+#include "runtime/physics/TriggerEventReport.h"
 #include "runtime/physics/PolygonCollider2D.h"
 #include "runtime/physics/Rigidbody2D.h"
 
@@ -45,8 +46,13 @@ std::function<std::string(const json&)> AtLeastPoints(size_t n) {
 
 }  // namespace
 
+void TriggerEventReport::Awake() {
+  if (auto* world = engine().GetSystem<PhysicsWorld>()) world->reportTriggers = true;
+}
+
 void RegisterPhysicsModule() {
   Registry& r = Registry::Global();
+  r.Component<TriggerEventReport>("TriggerEventReport");
   r.Enum<RigidbodyType2D>("RigidbodyType2D", {{"Dynamic", RigidbodyType2D::Dynamic},
                                               {"Kinematic", RigidbodyType2D::Kinematic},
                                               {"Static", RigidbodyType2D::Static}});

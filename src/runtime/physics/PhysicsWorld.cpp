@@ -778,6 +778,7 @@ void PhysicsWorld::DeliverTriggers() {
 }
 
 void PhysicsWorld::AddToReport(nlohmann::json& report) {
+  if (!reportTriggers) return;
   nlohmann::json events = nlohmann::json::array();
   for (auto& r : triggerLog_)
     events.push_back({{"step", r.step}, {"event", r.event}, {"trigger", r.trigger}, {"other", r.other}});

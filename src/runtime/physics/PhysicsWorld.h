@@ -63,6 +63,8 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   const std::vector<TriggerRecord>& triggerLog() const { return triggerLog_; }
   long long triggerStayCount() const { return stayCount_; }
   size_t maxTriggerLog = 500;
+  // Whether the run report lists the trigger events; a scene asks for it with a TriggerEventReport component.
+  bool reportTriggers = false;
 
   int bodyCount() const;
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
