@@ -1,5 +1,6 @@
 // Trigger calls: when they come, to whom, in which order, and what ends a contact.
 #include "runtime/physics/PhysicsFixture.h"
+#include "runtime/physics/TriggerEventReport.h"
 
 using namespace qr;
 using namespace physics_test;
@@ -128,7 +129,9 @@ TEST_F(Triggers, ACollisionLayerPairThatDoesNotTouchRaisesNothing) {
   EXPECT_TRUE(Take().empty());
 }
 
-TEST_F(Triggers, TheRunReportListsEntersAndExitsWithTheirStep) {
+TEST_F(Triggers, TheRunReportListsEntersAndExitsWithTheirStepWhenAsked) {
+  EXPECT_FALSE(engine->BuildReport().contains("triggerEvents")) << "a scene that does not ask keeps its report short";
+  engine->CreateObject("Report")->AddComponent<qr::TriggerEventReport>();
   MoveBall(0);
   Steps(2);
   MoveBall(9);
