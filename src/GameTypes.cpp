@@ -16,6 +16,7 @@ void RegisterAllTypes() {
   RegisterAgentTypes();
   RegisterElementsTypes();
   RegisterUiTypes();
+  RegisterResultsTypes();
 }
 
 }  // namespace quill

@@ -22,5 +22,6 @@ void RegisterAgentTypes();
 void RegisterElementsTypes();
 void RegisterUiTypes();
 void RegisterServicesTypes();
+void RegisterResultsTypes();
 
 }  // namespace quill

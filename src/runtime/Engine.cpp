@@ -7,14 +7,18 @@
 
 namespace qr {
 namespace {
-Engine* g_current = nullptr;
+// Every live engine, oldest first; the current one is the newest. Engines may end in any order (a test replacing
+// its engine makes the new one before the old one is gone), so the current engine is never a dangling one.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
 }
+}  // namespace
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() { return LiveEngines().empty() ? nullptr : LiveEngines().back(); }
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
-  previous_ = g_current;
-  g_current = this;
+  LiveEngines().push_back(this);
   logSink_ = Log::AddSink([this](const LogLine& line) {
     if (line.level == LogLevel::Error) ++errorCount_;
   });
@@ -47,7 +51,7 @@ Engine::~Engine() {
   objects_.clear();
   systems_.clear();
   Log::RemoveSink(logSink_);
-  g_current = previous_;
+  std::erase(LiveEngines(), this);
 }
 
 // ---- objects ------------------------------------------------------------------------------------------------

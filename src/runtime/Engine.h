@@ -242,7 +242,6 @@ class Engine {
   std::string stopReason_;
   int errorCount_ = 0;
   int logSink_ = 0;
-  Engine* previous_ = nullptr;
 };
 
 }  // namespace qr

@@ -55,6 +55,22 @@ TEST(Events, OneShotRaiseThatClearsItsListenersWhileRaising) {
   EXPECT_EQ(late, 1);
 }
 
+// The current engine is the newest live one, whatever order engines end in: a test that replaces its engine makes
+// the new one before the old one is destroyed.
+TEST(CurrentEngine, IsTheNewestLiveEngineWhateverOrderTheyEnd) {
+  auto first = testing_support::MakeEngine({}, false);
+  EXPECT_EQ(Engine::Current(), first.get());
+  auto second = testing_support::MakeEngine({}, false);
+  EXPECT_EQ(Engine::Current(), second.get());
+  first.reset();
+  EXPECT_EQ(Engine::Current(), second.get());
+  auto third = testing_support::MakeEngine({}, false);
+  second.reset();
+  EXPECT_EQ(Engine::Current(), third.get());
+  third.reset();
+  EXPECT_EQ(Engine::Current(), nullptr);
+}
+
 TEST(LogTest, CaptureSeesExactTextsByLevel) {
   LogCapture log;
   Log::Info("one");

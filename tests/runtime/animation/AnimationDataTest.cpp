@@ -29,7 +29,9 @@ TEST_P(AnimationLoadErrors, NameFilePathAndReason) {
   // The whole line, except that malformed JSON also carries the parser's own description.
   const std::string expected = std::string("animations/test.json: ") + GetParam().expected;
   EXPECT_EQ(errors[0].substr(0, expected.size()), expected);
-  if (std::string(GetParam().name) != "malformed") EXPECT_EQ(errors[0], expected);
+  if (std::string(GetParam().name) != "malformed") {
+    EXPECT_EQ(errors[0], expected);
+  }
 }
 
 #define STATES(x) R"({"format":1,"states":[)" x "]}"

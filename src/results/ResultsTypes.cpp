@@ -1,0 +1,26 @@
+#include "GameTypes.h"
+
+#include "results/GameInstanceLink.h"
+#include "results/ResultSummaryLabel.h"
+#include "runtime/Codec.h"
+#include "runtime/Registry.h"
+#include "runtime/canvas/Text.h"
+
+namespace quill {
+
+void RegisterResultsTypes() {
+  auto& r = qr::Registry::Global();
+  r.Component<ResultSummaryLabel>("ResultSummaryLabel")
+      .Field("text", &ResultSummaryLabel::text)
+      .Field("format", &ResultSummaryLabel::format);
+  r.Component<GameInstanceLink>("GameInstanceLink")
+      .Operation("SetLastPlayed", &GameInstanceLink::SetLastPlayed)
+      .Operation("TransitionToNextWithoutSound", &GameInstanceLink::TransitionToNextWithoutSound)
+      .Operation("TransitionToNextLVL", &GameInstanceLink::TransitionToNextLVL)
+      .Operation("TransitionToMainMenu", &GameInstanceLink::TransitionToMainMenu)
+      .Operation("OpenMainMenuLevel", &GameInstanceLink::OpenMainMenuLevel)
+      .Operation("ResetAll", &GameInstanceLink::ResetAll)
+      .Operation("ResetAllIfEveryLevelCompleted", &GameInstanceLink::ResetAllIfEveryLevelCompleted);
+}
+
+}  // namespace quill

@@ -1,0 +1,309 @@
+// The shipped main menu, fade screen and result scenes, driven the way a player drives them: pointer events from
+// replay text, fed through the engine's input queue, clicking where the buttons are laid out on screen.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "flow/GInstance.h"
+#include "flow/SceneTransitionFade.h"
+#include "runtime/Engine.h"
+#include "runtime/GameObject.h"
+#include "runtime/Log.h"
+#include "runtime/Replay.h"
+#include "runtime/canvas/CanvasSystem.h"
+#include "runtime/canvas/Image.h"
+#include "runtime/canvas/RectTransform.h"
+#include "runtime/canvas/Text.h"
+#include "support/TestSupport.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// A 0.5 s fade at 0.02 s steps completes in its 25th step; a little slack on either side for the checks.
+constexpr int kFadeFrames = 25;
+constexpr int kSettleFrames = kFadeFrames + 5;
+
+class ShippedMenus : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The old engine goes first: engines restore the "current" one in the order they were made.
+    engine.reset();
+    engine = testing_support::MakeEngine();
+    // As the executable boots: the first scene, then (optionally) the one asked for by the normal scene change.
+    ASSERT_TRUE(engine->LoadSceneNow("MainMenu"));
+  }
+
+  quill::GInstance* game() const { return quill::GInstance::Get(*engine); }
+  std::string scene() const { return engine->ActiveSceneName(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine->Frame();
+  }
+
+  void Open(const std::string& name) {
+    engine->LoadScene(name);
+    Frames(1);
+    ASSERT_EQ(scene(), name);
+  }
+
+  // Where the player would tap the object named `name`: the centre of its laid-out rectangle, in window pixels
+  // (origin top left, as replays write them).
+  qr::Vector2 TapPoint(const std::string& name) const {
+    // Headless runs lay the canvas out only when something is drawn or pointed at.
+    if (auto* cs = qr::CanvasSystem::Of(*engine)) cs->Layout();
+    qr::GameObject* go = engine->Find(name);
+    EXPECT_NE(go, nullptr) << name;
+    if (!go) return {};
+    auto* rt = go->GetComponent<qr::RectTransform>();
+    EXPECT_NE(rt, nullptr) << name;
+    qr::Rect r = rt->screenRect();
+    EXPECT_GT(r.width, 0) << name << " was never laid out";
+    return {r.x + r.width / 2, engine->screenHeight() - (r.y + r.height / 2)};
+  }
+
+  // Queues a tap (down and up in the same frame, as a quick click) `fromNow` frames ahead, written as replay text.
+  void TapIn(int fromNow, const std::string& name) {
+    qr::Vector2 p = TapPoint(name);
+    long long f = engine->time().FrameCount() + fromNow;
+    std::string text = "quillory-replay 1\n" + std::to_string(f) + " down " + std::to_string(p.x) + " " +
+                       std::to_string(p.y) + "\n" + std::to_string(f) + " up " + std::to_string(p.x) + " " +
+                       std::to_string(p.y) + "\n";
+    qr::Replay replay;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(qr::Replay::Parse(text, "<tap>", replay, errors)) << testing::PrintToString(errors);
+    for (auto& e : replay.events) engine->input().Push(e);
+  }
+
+  std::vector<bool> Completed() const {
+    std::vector<bool> flags;
+    for (const auto& s : game()->Scenes) flags.push_back(s.SceneCompleted);
+    return flags;
+  }
+
+  quill::SceneTransitionFade* Fade() const { return engine->FindObjectOfType<quill::SceneTransitionFade>(true); }
+
+  std::unique_ptr<qr::Engine> engine;
+};
+
+TEST_F(ShippedMenus, MainMenuHoldsTheGameInstanceWithTheLevelList) {
+  Frames(1);
+  ASSERT_NE(game(), nullptr);
+  EXPECT_EQ(game()->MainMenuSceenName, "MainMenu");
+  ASSERT_EQ(game()->Scenes.size(), 2u);
+  EXPECT_EQ(game()->Scenes[0].SceneName, "Level1");
+  EXPECT_EQ(game()->Scenes[1].SceneName, "Level2");
+  EXPECT_EQ(Completed(), (std::vector<bool>{false, false}));
+  // Transition sounds need the source and a sound player on the instance's own object.
+  EXPECT_NE(game()->audioSource.Get(), nullptr);
+  EXPECT_NE(game()->sounds.Get(), nullptr);
+  for (const auto& s : game()->Scenes) EXPECT_TRUE(engine->assets().SceneExists(s.SceneName)) << s.SceneName;
+  EXPECT_TRUE(engine->assets().SceneExists("MainMenu"));
+}
+
+// The cover must hide the whole screen whatever its shape, start opaque and be gone once the fade-in ends.
+TEST_F(ShippedMenus, FadeScreenCoversTheWholeScreenAndFadesIn) {
+  struct Size {
+    int w, h;
+  };
+  for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{2400, 1080}, Size{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    engine->SetScreenSize(s.w, s.h);
+    Open("Level1Result");  // a fresh fade screen for each size
+    quill::SceneTransitionFade* fade = Fade();
+    ASSERT_NE(fade, nullptr);
+    qr::CanvasSystem::Of(*engine)->Layout();
+    EXPECT_TRUE(fade->gameObject()->activeInHierarchy());
+    qr::Rect r = fade->GetComponent<qr::RectTransform>()->screenRect();
+    EXPECT_NEAR(r.x, 0, 0.5);
+    EXPECT_NEAR(r.y, 0, 0.5);
+    EXPECT_NEAR(r.width, s.w, 0.5);
+    EXPECT_NEAR(r.height, s.h, 0.5);
+    auto* cover = fade->GetComponent<qr::Image>();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_GT(cover->color.a, 0.9f);
+    Frames(kSettleFrames);
+    EXPECT_FALSE(fade->gameObject()->activeInHierarchy()) << "the cover should be gone after the fade-in";
+  }
+}
+
+// Taps during the fade-in land on the cover; once it is gone, Play fades out and only then loads the first level.
+TEST_F(ShippedMenus, PlayLoadsTheFirstLevelWhenTheFadeOutEnds) {
+  struct Case {
+    const char* what;
+    int tapAfter;  // frames after the menu loaded
+    const char* sceneAfterSettling;
+  };
+  const Case cases[] = {
+      {"tap while the menu still fades in", 3, "MainMenu"},
+      {"tap once the menu is shown", kSettleFrames + 5, "Level1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Frames(1);  // laid out
+    TapIn(c.tapAfter - 1, "PlayButton");
+    Frames(c.tapAfter - 1);
+    Frames(kFadeFrames / 2);
+    EXPECT_EQ(scene(), "MainMenu") << "nothing may load before the cover is complete";
+    Frames(kSettleFrames);
+    EXPECT_EQ(scene(), c.sceneAfterSettling);
+  }
+}
+
+// The level to play is always the first not completed; a finished game starts over rather than reloading the menu.
+TEST_F(ShippedMenus, PlayPicksTheFirstLevelNotCompleted) {
+  struct Case {
+    std::vector<bool> completed;
+    const char* loads;
+    std::vector<bool> completedAfter;
+  };
+  const Case cases[] = {
+      {{false, false}, "Level1", {false, false}},
+      {{true, false}, "Level2", {true, false}},
+      {{true, true}, "Level1", {false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.completed));
+    SetUp();
+    Frames(kSettleFrames);
+    for (size_t i = 0; i < c.completed.size(); ++i) game()->Scenes[i].SceneCompleted = c.completed[i];
+    TapIn(0, "PlayButton");
+    Frames(kSettleFrames);
+    EXPECT_EQ(scene(), c.loads);
+    EXPECT_EQ(Completed(), c.completedAfter);
+  }
+}
+
+struct ResultCase {
+  const char* resultScene;
+  std::vector<bool> completedBefore;
+  const char* button;
+  const char* loads;
+  std::vector<bool> completedAfter;
+};
+
+class ResultButtons : public ShippedMenus, public testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ResultButtons, DoWhatTheySay) {
+  const ResultCase& c = GetParam();
+  Frames(kSettleFrames);
+  for (size_t i = 0; i < c.completedBefore.size(); ++i) game()->Scenes[i].SceneCompleted = c.completedBefore[i];
+  Open(c.resultScene);
+  Frames(kSettleFrames);
+  TapIn(0, c.button);
+  Frames(kSettleFrames);
+  EXPECT_EQ(scene(), c.loads);
+  EXPECT_EQ(Completed(), c.completedAfter);
+  // Completing a level is also written to the settings store, under the level's index.
+  for (size_t i = 0; i < c.completedAfter.size(); ++i) {
+    if (c.completedAfter[i] && !c.completedBefore[i]) {
+      EXPECT_EQ(engine->settings().GetInt(quill::GInstance::LevelKey(static_cast<int>(i)), 0), 1);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLevels, ResultButtons,
+    testing::Values(ResultCase{"Level1Result", {false, false}, "NextLevelButton", "Level2", {true, false}},
+                    ResultCase{"Level1Result", {false, false}, "PlayAgainButton", "Level1", {false, false}},
+                    ResultCase{"Level1Result", {false, false}, "HomeButton", "MainMenu", {true, false}},
+                    // After the last level "next" has nothing left and leads to the menu.
+                    ResultCase{"Level2Result", {true, false}, "NextLevelButton", "MainMenu", {true, true}},
+                    ResultCase{"Level2Result", {true, false}, "PlayAgainButton", "Level2", {true, false}},
+                    ResultCase{"Level2Result", {true, false}, "HomeButton", "MainMenu", {true, true}}),
+    [](const testing::TestParamInfo<ResultCase>& info) {
+      return std::string(info.param.resultScene) + "_" + info.param.button;
+    });
+
+// Back on the menu its own game instance is a copy that removes itself; Play must still reach the live one.
+TEST_F(ShippedMenus, PlayStillWorksOnTheSecondVisitToTheMenu) {
+  Frames(kSettleFrames);
+  quill::GInstance* first = game();
+  Open("Level1Result");
+  Frames(kSettleFrames);
+  TapIn(0, "HomeButton");
+  Frames(kSettleFrames);
+  ASSERT_EQ(scene(), "MainMenu");
+  EXPECT_EQ(game(), first);
+  EXPECT_EQ(engine->FindObjectsOfType<quill::GInstance>(true).size(), 1u);
+  qr::LogCapture log;
+  TapIn(0, "PlayButton");
+  Frames(kSettleFrames);
+  EXPECT_EQ(scene(), "Level2");
+  EXPECT_EQ(log.CountLevel(qr::LogLevel::Warning), 0);
+  EXPECT_EQ(log.CountLevel(qr::LogLevel::Error), 0);
+}
+
+// The labels read the totals the level left in the game instance.
+TEST_F(ShippedMenus, ResultSceneShowsTheLastLevelsTotals) {
+  struct Case {
+    std::vector<int32_t> finished;
+    const char* points;
+    const char* ideas;
+  };
+  const Case cases[] = {
+      {{40, 0, 40, 0, 40, 0}, "120", "3 of 6 ideas reached the goal"},
+      {{0, 0, 0}, "0", "0 of 3 ideas reached the goal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    Frames(1);
+    game()->IdeasFinished = c.finished;
+    Open("Level1Result");
+    Frames(1);  // the labels start
+    EXPECT_EQ(engine->Find("Points")->GetComponent<qr::Text>()->text, c.points);
+    EXPECT_EQ(engine->Find("Ideas")->GetComponent<qr::Text>()->text, c.ideas);
+  }
+}
+
+TEST_F(ShippedMenus, EveryButtonHasItsLabel) {
+  struct Case {
+    const char* scene;
+    const char* button;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"MainMenu", "PlayButton", "Play"},
+      {"Level1Result", "NextLevelButton", "Next level"},
+      {"Level1Result", "PlayAgainButton", "Play again"},
+      {"Level1Result", "HomeButton", "Home"},
+      {"Level2Result", "NextLevelButton", "Finish"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + "/" + c.button);
+    if (scene() != c.scene) Open(c.scene);
+    Frames(1);
+    qr::GameObject* b = engine->Find(c.button);
+    ASSERT_NE(b, nullptr);
+    auto* label = b->GetComponentInChildren<qr::Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, c.label);
+  }
+}
+
+// The real executable: a replay taps Play on the menu and the run ends in the first level, without errors.
+TEST(ShippedMenusExecutable, ReplayTapOnPlayEndsInTheFirstLevel) {
+  fs::path dir = testing_support::TempDir("menus");
+  setenv("QUILLORY_DATA_HOME", dir.c_str(), 1);
+  // The Play button sits at canvas (0, -40) from the centre of a 1280x720 screen.
+  const std::string replay = "quillory-replay 1\nscreen 1280 720\n40 down 640 400\n40 up 640 400\nend 80\n";
+  fs::path file = dir / "play.replay";
+  {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(replay.c_str(), f);
+    std::fclose(f);
+  }
+  std::string out, err;
+  ASSERT_EQ(testing_support::RunQuillory("--headless --replay '" + file.string() + "' --report", &out, &err), 0)
+      << err;
+  nlohmann::json r = nlohmann::json::parse(out);
+  EXPECT_EQ(r["scene"], "Level1");
+  EXPECT_EQ(r["errors"], 0) << err;
+  fs::remove_all(dir);
+}
+
+}  // namespace
