@@ -146,13 +146,15 @@ class Synth {
     clip->sampleRate = rate;
     clip->channels = 1;
     const size_t n = static_cast<size_t>(std::lround(static_cast<double>(duration) * rate));
-    std::vector<float> mix(n, 0.0f);
-    for (const PartDesc& p : parts) Render(p, rate, mix);
-    clip->samples.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      float v = std::clamp(mix[i] * volume, -1.0f, 1.0f);
-      clip->samples[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
-    }
+    clip->SetPendingRender(n, [parts, rate, n, volume](std::vector<int16_t>& samples) {
+      std::vector<float> mix(n, 0.0f);
+      for (const PartDesc& p : parts) Render(p, rate, mix);
+      samples.resize(n);
+      for (size_t i = 0; i < n; ++i) {
+        float v = std::clamp(mix[i] * volume, -1.0f, 1.0f);
+        samples[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+      }
+    });
     return clip;
   }
 
@@ -282,15 +284,17 @@ uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1]
 }  // namespace
 
 std::shared_ptr<AudioClip> SynthesizeAudioClip(const json& doc, const std::string& file,
-                                               std::vector<std::string>& errors) {
+                                               std::vector<std::string>& errors, bool renderNow) {
   CompileContext ctx(file, Registry::Global(), nullptr, nullptr);
   auto clip = Synth(ctx).Run(doc, file);
   errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
-  return ctx.ok() ? clip : nullptr;
+  if (!ctx.ok()) return nullptr;
+  if (clip && renderNow) clip->Render();
+  return clip;
 }
 
 std::shared_ptr<AudioClip> SynthesizeAudioClipText(std::string_view text, const std::string& file,
-                                                   std::vector<std::string>& errors) {
+                                                   std::vector<std::string>& errors, bool renderNow) {
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
@@ -311,7 +315,7 @@ std::shared_ptr<AudioClip> SynthesizeAudioClipText(std::string_view text, const 
                      ": " + (pos != std::string::npos ? what.substr(pos) : what));
     return nullptr;
   }
-  return SynthesizeAudioClip(doc, file, errors);
+  return SynthesizeAudioClip(doc, file, errors, renderNow);
 }
 
 std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& file, std::vector<std::string>& errors) {
@@ -401,7 +405,8 @@ std::shared_ptr<AudioClip> LoadAudioClipFile(const fs::path& file, const std::st
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == ".wav") return DecodeWav(bytes, rel, errors);
-  if (ext == ".json") return SynthesizeAudioClipText(bytes, rel, errors);
+  // Checked now, rendered when first played: a silent run never pays for the sounds it does not mix.
+  if (ext == ".json") return SynthesizeAudioClipText(bytes, rel, errors, /*renderNow=*/false);
   errors.push_back(rel + ": sounds are .json descriptions or .wav files");
   return nullptr;
 }

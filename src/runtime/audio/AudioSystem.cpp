@@ -202,6 +202,7 @@ Vector3 AudioSystem::ListenerPosition() const {
 
 unsigned AudioSystem::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
   if (auto it = buffers_.find(clip.get()); it != buffers_.end()) return it->second.id;
+  clip->Render();
   if (clip->samples.empty()) return 0;
   ALuint id = 0;
   alGetError();

@@ -1,5 +1,4 @@
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <SDL.h>
@@ -19,13 +18,25 @@
 namespace qr {
 namespace {
 
-// The number in an attribute of the <svg> element, e.g. width="256" or width="256px".
+// The value of an attribute of the <svg> element, e.g. width="256" or width="256px". Parsed by hand: every sprite
+// of every scene comes through here at load, and a regular expression built per call was most of a level's start-up.
 bool SvgAttribute(const std::string& head, const std::string& name, std::string& out) {
-  std::regex re("[\\s<]" + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
-  std::smatch m;
-  if (!std::regex_search(head, m, re)) return false;
-  out = m[1];
-  return true;
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  for (size_t at = head.find(name); at != std::string::npos; at = head.find(name, at + 1)) {
+    if (at == 0 || !(space(head[at - 1]) || head[at - 1] == '<')) continue;
+    size_t i = at + name.size();
+    while (i < head.size() && space(head[i])) ++i;
+    if (i >= head.size() || head[i] != '=') continue;
+    ++i;
+    while (i < head.size() && space(head[i])) ++i;
+    if (i >= head.size() || (head[i] != '"' && head[i] != '\'')) continue;
+    char quote = head[i];
+    size_t end = head.find(quote, i + 1);
+    if (end == std::string::npos) return false;
+    out = head.substr(i + 1, end - i - 1);
+    return true;
+  }
+  return false;
 }
 
 bool ParseNumbers(const std::string& text, std::vector<float>& out) {

@@ -1,0 +1,6 @@
+# The game as a player meets it: 200 ideas walking one level's floor, and every shipped level played to its result
+# by the real executable (process start and loading included).
+quillory_add_bench(bench_ideas ${CMAKE_CURRENT_SOURCE_DIR}/game/IdeasBench.cpp)
+quillory_add_bench(bench_levels ${CMAKE_CURRENT_SOURCE_DIR}/game/LevelsBench.cpp)
+target_compile_definitions(bench_levels PRIVATE QUILLORY_BENCH_EXECUTABLE="$<TARGET_FILE:quillory>")
+add_dependencies(bench_levels quillory)
