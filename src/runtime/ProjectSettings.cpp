@@ -1,5 +1,7 @@
 #include "runtime/ProjectSettings.h"
 
+#include "runtime/Registry.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -54,9 +56,14 @@ bool ProjectSettings::LoadFile(const std::string& path, std::vector<std::string>
 bool ProjectSettings::LoadText(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
   size_t before = errors.size();
   auto err = [&](const std::string& path, const std::string& reason) { errors.push_back(file + ": " + path + ": " + reason); };
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    err("$", "malformed JSON");
+  json j;
+  std::string reason;
+  if (!ParseJsonText(text, j, reason)) {
+    err("$", reason);
+    return false;
+  }
+  if (!j.is_object()) {
+    err("$", "expected an object of settings, got " + JsonTypeName(j));
     return false;
   }
   if (!j.contains("format") || j["format"] != 1) err("$.format", "expected format 1");

@@ -1,5 +1,7 @@
 #include "runtime/Registry.h"
 
+#include <algorithm>
+
 #include "runtime/Log.h"
 
 namespace qr {
@@ -51,6 +53,29 @@ Component* TypeInfo::Prototype() const {
 
 void CompileContext::Error(const std::string& path, const std::string& reason) {
   errors_.push_back(file_ + ": " + path + ": " + reason);
+}
+
+bool ParseJsonText(std::string_view text, json& out, std::string& reason) {
+  try {
+    out = json::parse(text.begin(), text.end());
+    return true;
+  } catch (const json::parse_error& e) {
+    size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    int line = 1, col = 1;
+    for (size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    auto pos = what.find("syntax error");
+    reason = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
+             (pos != std::string::npos ? what.substr(pos) : what);
+    return false;
+  }
 }
 
 std::string JsonTypeName(const json& j) {

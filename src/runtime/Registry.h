@@ -71,6 +71,9 @@ template <class T, class Enable = void>
 struct Codec;
 
 std::string JsonTypeName(const json& j);
+// Parses a data file's text. On a syntax error returns false with the reason, naming line and column
+// ("malformed JSON at line 3, column 7: syntax error ...").
+bool ParseJsonText(std::string_view text, json& out, std::string& reason);
 std::string Quote(std::string_view s);
 
 // ---- enumerations and records -------------------------------------------------------------------------------

@@ -289,23 +289,9 @@ std::shared_ptr<TemplateDef> CompileDataFile(const json& doc, bool isTemplate, c
 std::shared_ptr<TemplateDef> CompileDataText(std::string_view text, bool isTemplate, const std::string& name,
                                              CompileContext& ctx) {
   json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-    int line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    auto pos = what.find("syntax error");
-    ctx.Error("$", "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
-                       (pos != std::string::npos ? what.substr(pos) : what));
+  std::string reason;
+  if (!ParseJsonText(text, doc, reason)) {
+    ctx.Error("$", reason);
     return nullptr;
   }
   return CompileDataFile(doc, isTemplate, name, ctx);

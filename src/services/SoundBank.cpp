@@ -1,5 +1,7 @@
 #include "services/SoundBank.h"
 
+#include "runtime/Registry.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -188,10 +190,9 @@ std::shared_ptr<const SoundBank> LoadSoundBankFile(const std::filesystem::path& 
   std::stringstream buffer;
   buffer << in.rdbuf();
   nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(buffer.str(), nullptr, true, false);
-  } catch (const nlohmann::json::parse_error& e) {
-    errors.push_back(rel + ": $: malformed JSON: " + e.what());
+  std::string reason;
+  if (!qr::ParseJsonText(buffer.str(), doc, reason)) {
+    errors.push_back(rel + ": $: " + reason);
     return nullptr;
   }
   // The data folder the bank's clip paths are relative to: the file's path without its own relative part.

@@ -463,23 +463,9 @@ std::shared_ptr<AnimatorController> ParseAnimatorControllerText(std::string_view
                                                                 std::vector<std::string>& errors,
                                                                 const fs::path& dataDir) {
   json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1, col = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    auto pos = what.find("syntax error");
-    errors.push_back(file + ": $: malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
-                     ": " + (pos != std::string::npos ? what.substr(pos) : what));
+  std::string reason;
+  if (!ParseJsonText(text, doc, reason)) {
+    errors.push_back(file + ": $: " + reason);
     return nullptr;
   }
   return ParseAnimatorController(doc, file, errors, dataDir);

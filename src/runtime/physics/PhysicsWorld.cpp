@@ -197,8 +197,9 @@ struct Signed {
   b2Vec2 pA, pB, normal;
 };
 
-Signed SignedDistance(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape* sb, int ib,
-                      const b2Transform& xb) {
+// Closest points of the two shapes' cores (radii left out: the callers add them as they need).
+b2DistanceOutput CoreDistance(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape* sb, int ib,
+                              const b2Transform& xb) {
   b2DistanceInput in;
   in.proxyA.Set(sa, ia);
   in.proxyB.Set(sb, ib);
@@ -209,6 +210,12 @@ Signed SignedDistance(const b2Shape* sa, int ia, const b2Transform& xa, const b2
   cache.count = 0;
   b2DistanceOutput out;
   b2Distance(&out, &cache, &in);
+  return out;
+}
+
+Signed SignedDistance(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape* sb, int ib,
+                      const b2Transform& xb) {
+  b2DistanceOutput out = CoreDistance(sa, ia, xa, sb, ib, xb);
   float ra = CoreRadius(sa), rb = CoreRadius(sb);
   Signed r;
   if (out.distance > kTouch) {
@@ -245,16 +252,7 @@ Signed SignedDistance(const b2Shape* sa, int ia, const b2Transform& xa, const b2
 }
 
 bool ShapesTouch(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape* sb, int ib, const b2Transform& xb) {
-  b2DistanceInput in;
-  in.proxyA.Set(sa, ia);
-  in.proxyB.Set(sb, ib);
-  in.transformA = xa;
-  in.transformB = xb;
-  in.useRadii = false;
-  b2SimplexCache cache;
-  cache.count = 0;
-  b2DistanceOutput out;
-  b2Distance(&out, &cache, &in);
+  b2DistanceOutput out = CoreDistance(sa, ia, xa, sb, ib, xb);
   return out.distance <= CoreRadius(sa) + CoreRadius(sb) + kTouch;
 }
 
