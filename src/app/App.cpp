@@ -150,10 +150,10 @@ int Validate(qr::Engine& engine) {
     assets.GetScene(name, errors);
   });
   for (auto& kind : qr::AssetDb::Folders())
-    each(data / kind.folder, kind.extension, [&](const fs::path& f) {
+    for (const std::string& rel : assets.FilesOf(kind)) {
       ++files;
-      assets.LoadAs(kind.type, fs::relative(f, data).generic_string(), errors);
-    });
+      assets.LoadAs(kind.type, rel, errors);
+    }
   for (auto& e : errors) std::printf("%s\n", e.c_str());
   if (!errors.empty()) return Fail(std::to_string(errors.size()) + " error(s) in " + data.string());
   std::printf("%d data files valid\n", files);

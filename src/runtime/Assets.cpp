@@ -9,8 +9,7 @@
 namespace qr {
 namespace fs = std::filesystem;
 
-namespace {
-bool ReadFile(const fs::path& file, std::string& out) {
+bool ReadFileText(const fs::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;
@@ -18,7 +17,25 @@ bool ReadFile(const fs::path& file, std::string& out) {
   out = ss.str();
   return true;
 }
-}  // namespace
+
+fs::path AssetDb::DataRootOf(const fs::path& file, const std::string& rel) {
+  fs::path root = file;
+  const fs::path relPath(rel);  // one object: iterators of two temporaries never compare equal
+  for (auto it = relPath.begin(); it != relPath.end(); ++it) root = root.parent_path();
+  return root;
+}
+
+std::vector<std::string> AssetDb::FilesOf(const FolderKind& kind) const {
+  std::vector<std::string> files;
+  const fs::path root = dataDir_ / kind.folder;
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return files;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file() && e.path().extension() == kind.extension)
+      files.push_back(fs::relative(e.path(), dataDir_).generic_string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 AssetDb::AssetDb(fs::path dataDir, const ProjectSettings* project) : dataDir_(std::move(dataDir)), project_(project) {}
 
@@ -75,7 +92,7 @@ Asset<TextAsset> AssetDb::LoadText(const std::string& resourcePath) {
     fs::path f = base;
     f += ext;
     std::string text;
-    if (fs::is_regular_file(f) && ReadFile(f, text)) {
+    if (fs::is_regular_file(f) && ReadFileText(f, text)) {
       auto asset = std::make_shared<TextAsset>(TextAsset{resourcePath, std::move(text)});
       cache_[key] = asset;
       return Asset<TextAsset>(asset);
@@ -107,7 +124,7 @@ std::shared_ptr<const TemplateDef> AssetDb::Compile(const fs::path& file, const 
                                                     std::vector<std::string>& errors) {
   std::string text;
   fs::path shown = fs::relative(file, dataDir_);
-  if (!ReadFile(file, text)) {
+  if (!ReadFileText(file, text)) {
     errors.push_back(shown.string() + ": cannot be read");
     return nullptr;
   }

@@ -41,6 +41,9 @@ class Asset {
 // Finds, loads and caches everything under the data folder: templates (data/templates/<name>.json), scenes
 // (data/scenes/<name>.json), text assets (data/resources/) and the asset kinds other modules register loaders
 // for (sprites, sounds, animations). Paths in data are relative to the data folder.
+// The whole file as bytes; false when it cannot be read.
+bool ReadFileText(const std::filesystem::path& file, std::string& out);
+
 class AssetDb {
  public:
   AssetDb(std::filesystem::path dataDir, const ProjectSettings* project);
@@ -70,6 +73,11 @@ class AssetDb {
     std::type_index type;
   };
   static std::vector<FolderKind>& Folders();
+  // The files of a registered folder, as paths relative to the data folder, sorted.
+  std::vector<std::string> FilesOf(const FolderKind& kind) const;
+  // The data folder a loader's file belongs to: `file` with the components of `rel` taken off its end (for
+  // files that name other files by data path).
+  static std::filesystem::path DataRootOf(const std::filesystem::path& file, const std::string& rel);
   // Loads the file as the registered kind (for validation); errors are appended.
   bool LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors) {
     return LoadAny(type, rel, errors) != nullptr;

@@ -1,9 +1,8 @@
 #include "runtime/ProjectSettings.h"
 
+#include "runtime/Assets.h"
 #include "runtime/Registry.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -41,16 +40,14 @@ void ProjectSettings::SetLayersCollide(int a, int b, bool value) {
 }
 
 bool ProjectSettings::LoadFile(const std::string& path, std::vector<std::string>& errors) {
-  std::ifstream in(path);
-  if (!in) {
+  std::string text;
+  if (!ReadFileText(path, text)) {
     errors.push_back(path + ": cannot be read");
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::string name = path;
   if (auto pos = name.find_last_of('/'); pos != std::string::npos) name = name.substr(pos + 1);
-  return LoadText(ss.str(), name, errors);
+  return LoadText(text, name, errors);
 }
 
 bool ProjectSettings::LoadText(const std::string& text, const std::string& file, std::vector<std::string>& errors) {

@@ -1,5 +1,7 @@
 #include "runtime/Replay.h"
 
+#include "runtime/Assets.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -98,14 +100,12 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
 }
 
 bool Replay::Load(const std::string& file, Replay& out, std::vector<std::string>& errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadFileText(file, text)) {
     errors.push_back(file + ": cannot be read");
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return Parse(ss.str(), file, out, errors);
+  return Parse(text, file, out, errors);
 }
 
 std::string Replay::Serialize() const {

@@ -2,8 +2,6 @@
 
 #include "runtime/Registry.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
@@ -182,23 +180,19 @@ std::shared_ptr<SoundBank> ParseSoundBank(
 
 std::shared_ptr<const SoundBank> LoadSoundBankFile(const std::filesystem::path& file, const std::string& rel,
                                                    std::vector<std::string>& errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!qr::ReadFileText(file, text)) {
     errors.push_back(rel + ": $: cannot read the file");
     return nullptr;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   nlohmann::json doc;
   std::string reason;
-  if (!qr::ParseJsonText(buffer.str(), doc, reason)) {
+  if (!qr::ParseJsonText(text, doc, reason)) {
     errors.push_back(rel + ": $: " + reason);
     return nullptr;
   }
   // The data folder the bank's clip paths are relative to: the file's path without its own relative part.
-  std::filesystem::path dataDir = file;
-  const std::filesystem::path relPath(rel);
-  for (auto it = relPath.begin(); it != relPath.end(); ++it) dataDir = dataDir.parent_path();
+  const std::filesystem::path dataDir = qr::AssetDb::DataRootOf(file, rel);
   qr::Engine* engine = qr::Engine::Current();
   qr::AssetDb* db = nullptr;
   std::error_code ec;

@@ -1,7 +1,5 @@
 #include "runtime/RuntimeModules.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "runtime/Assets.h"
 #include "runtime/Codec.h"
@@ -16,26 +14,18 @@ namespace fs = std::filesystem;
 
 namespace {
 // The data folder, from an asset's absolute file and its data-relative name.
-fs::path DataRootOf(const fs::path& file, const std::string& rel) {
-  fs::path root = file;
-  const fs::path relPath(rel);  // one object: iterators of two temporaries never compare equal
-  for (auto it = relPath.begin(); it != relPath.end(); ++it) root = root.parent_path();
-  return root;
-}
 }  // namespace
 
 void RegisterAnimationModule() {
   AssetDb::RegisterLoader<AnimatorController>(
       [](const fs::path& file, const std::string& rel,
          std::vector<std::string>& errors) -> std::shared_ptr<const AnimatorController> {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
+        std::string text;
+        if (!ReadFileText(file, text)) {
           errors.push_back(rel + ": cannot be read");
           return nullptr;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ParseAnimatorControllerText(ss.str(), rel, errors, DataRootOf(file, rel));
+        return ParseAnimatorControllerText(text, rel, errors, AssetDb::DataRootOf(file, rel));
       });
   AssetDb::RegisterFolder<AnimatorController>("animations", ".json");
 

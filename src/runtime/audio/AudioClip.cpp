@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "runtime/Codec.h"
 #include "runtime/Registry.h"
@@ -380,14 +378,11 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& 
 
 std::shared_ptr<AudioClip> LoadAudioClipFile(const fs::path& file, const std::string& rel,
                                              std::vector<std::string>& errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!ReadFileText(file, bytes)) {
     errors.push_back(rel + ": cannot be read");
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == ".wav") return DecodeWav(bytes, rel, errors);

@@ -52,16 +52,12 @@ bool ParseNumbers(const std::string& text, std::vector<float>& out) {
 
 std::shared_ptr<const Sprite> LoadSprite(const std::filesystem::path& file, const std::string& rel,
                                          std::vector<std::string>& errors) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  auto sprite = std::make_shared<Sprite>();
+  if (!ReadFileText(file, sprite->svg)) {
     errors.push_back(rel + ": no such sprite file");
     return nullptr;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto sprite = std::make_shared<Sprite>();
   sprite->path = rel;
-  sprite->svg = ss.str();
   size_t start = sprite->svg.find("<svg");
   size_t end = start == std::string::npos ? std::string::npos : sprite->svg.find('>', start);
   if (end == std::string::npos) {

@@ -179,13 +179,9 @@ TEST(ShippedSounds, AllLoad) {
   int files = 0;
   for (auto& kind : AssetDb::Folders()) {
     if (kind.type != std::type_index(typeid(AudioClip))) continue;
-    auto root = e->assets().dataDir() / kind.folder;
-    if (!std::filesystem::is_directory(root)) continue;
-    for (auto& f : std::filesystem::recursive_directory_iterator(root)) {
-      if (f.path().extension() != kind.extension) continue;
+    for (const std::string& rel : e->assets().FilesOf(kind)) {
       ++files;
       std::vector<std::string> errors;
-      std::string rel = std::filesystem::relative(f.path(), e->assets().dataDir()).generic_string();
       EXPECT_TRUE(e->assets().LoadAs(kind.type, rel, errors)) << rel;
       for (auto& err : errors) ADD_FAILURE() << err;
     }
