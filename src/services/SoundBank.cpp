@@ -2,6 +2,8 @@
 
 #include "runtime/Registry.h"
 
+#include <sstream>
+
 
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
