@@ -39,11 +39,7 @@ void RegisterBenchTypes() {
 
 std::unique_ptr<qr::Engine> MakeEngine() {
   RegisterBenchTypes();
-  qr::EngineConfig c;
-  c.dataDir = QUILLORY_BENCH_DATA_DIR;
-  c.headless = true;
-  c.inMemorySettings = true;
-  return std::make_unique<qr::Engine>(c);
+  return std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
 }
 
 std::shared_ptr<qr::TemplateDef> Compile(qr::Engine& engine, const std::string& text, bool isTemplate) {

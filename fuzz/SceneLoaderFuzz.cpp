@@ -19,11 +19,7 @@ qr::Engine& FuzzEngine() {
   static std::unique_ptr<qr::Engine> engine = [] {
     quill::RegisterAllTypes();
     qr::Log::SetConsole(false);
-    qr::EngineConfig c;
-    c.dataDir = QUILLORY_FUZZ_DATA_DIR;
-    c.headless = true;
-    c.inMemorySettings = true;
-    auto e = std::make_unique<qr::Engine>(c);
+    auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_FUZZ_DATA_DIR));
     qr::InstallRuntimeSystems(*e);
     return e;
   }();

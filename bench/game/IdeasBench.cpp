@@ -76,11 +76,7 @@ struct Lcg {
 
 std::unique_ptr<qr::Engine> BuildCrowd() {
   quill::RegisterAllTypes();
-  qr::EngineConfig config;
-  config.dataDir = QUILLORY_BENCH_DATA_DIR;
-  config.headless = true;
-  config.inMemorySettings = true;
-  auto engine = std::make_unique<qr::Engine>(config);
+  auto engine = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
   qr::InstallRuntimeSystems(*engine);
 
   qr::CompileContext ctx("<200 ideas level>", qr::Registry::Global(), &engine->assets(), &engine->project());

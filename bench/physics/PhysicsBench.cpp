@@ -53,10 +53,7 @@ class BenchWalker : public qr::Component {
 
 std::unique_ptr<qr::Engine> BuildEngineScene() {
   quill::RegisterAllTypes();
-  qr::EngineConfig config;
-  config.dataDir = QUILLORY_BENCH_DATA_DIR;
-  config.inMemorySettings = true;
-  auto engine = std::make_unique<qr::Engine>(config);
+  auto engine = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
   qr::InstallPhysicsModule(*engine);
   engine->project().SetLayersCollide(kIdeas, kIdeas, false);
   auto* world = engine->GetSystem<qr::PhysicsWorld>();

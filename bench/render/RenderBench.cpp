@@ -22,10 +22,7 @@ namespace {
 
 std::unique_ptr<qr::Engine> MakeFrame() {
   quill::RegisterAllTypes();
-  qr::EngineConfig c;
-  c.dataDir = QUILLORY_BENCH_DATA_DIR;
-  c.inMemorySettings = true;
-  auto e = std::make_unique<qr::Engine>(c);
+  auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
   qr::InstallRuntimeSystems(*e);
   qr::GameObject* cam = e->CreateObject("Camera");
   cam->transform()->SetPosition({0, 0, -10});

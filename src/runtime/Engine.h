@@ -52,6 +52,14 @@ struct EngineConfig {
   bool inMemorySettings = false;
   // 0 = the project's seed.
   uint64_t seed = 0;
+
+  // Headless, with a settings store that lives only in memory: tests, benchmarks and the fuzzer.
+  static EngineConfig Scratch(std::filesystem::path dataDir) {
+    EngineConfig c;
+    c.dataDir = std::move(dataDir);
+    c.inMemorySettings = true;
+    return c;
+  }
 };
 
 // The runtime: one per run of the game (and one per test). Owns time, the random source, the settings store, the

@@ -18,11 +18,7 @@ fs::path DataDir() { return fs::path(QUILLORY_TEST_DATA_DIR); }
 fs::path FixturesDir() { return fs::path(QUILLORY_TEST_FIXTURES_DIR); }
 
 std::unique_ptr<qr::Engine> MakeEngine(const fs::path& dataDir, bool installSystems) {
-  qr::EngineConfig c;
-  c.dataDir = dataDir.empty() ? DataDir() : dataDir;
-  c.headless = true;
-  c.inMemorySettings = true;
-  auto e = std::make_unique<qr::Engine>(c);
+  auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(dataDir.empty() ? DataDir() : dataDir));
   if (installSystems) qr::InstallRuntimeSystems(*e);
   return e;
 }
