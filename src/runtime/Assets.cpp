@@ -44,6 +44,21 @@ std::unordered_map<std::type_index, AssetDb::Loader>& AssetDb::Loaders() {
   return loaders;
 }
 
+std::unordered_map<std::type_index, AssetDb::Check>& AssetDb::Checks() {
+  static std::unordered_map<std::type_index, Check> checks;
+  return checks;
+}
+
+bool AssetDb::LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors) {
+  auto asset = LoadAny(type, rel, errors);
+  if (!asset) return false;
+  auto check = Checks().find(type);
+  if (check == Checks().end()) return true;
+  size_t before = errors.size();
+  check->second(asset.get(), rel, errors);
+  return errors.size() == before;
+}
+
 std::vector<AssetDb::FolderKind>& AssetDb::Folders() {
   static std::vector<FolderKind> folders;
   return folders;

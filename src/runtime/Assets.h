@@ -63,6 +63,14 @@ class AssetDb {
       return load(f, rel, errors);
     };
   }
+  // A deeper check of a loaded asset that a play run need not pay for (rasterising a picture, say): LoadAs runs it,
+  // so --validate and the shipped-data tests do, while Load only parses what the game uses.
+  template <class T>
+  static void RegisterCheck(std::function<void(const T&, const std::string& rel, std::vector<std::string>&)> check) {
+    Checks()[typeid(T)] = [check](const void* asset, const std::string& rel, std::vector<std::string>& errors) {
+      check(*static_cast<const T*>(asset), rel, errors);
+    };
+  }
   // A folder of data/ whose files (with the extension) are all loaded as T by --validate.
   template <class T>
   static void RegisterFolder(std::string folder, std::string extension) {
@@ -78,10 +86,8 @@ class AssetDb {
   // The data folder a loader's file belongs to: `file` with the components of `rel` taken off its end (for
   // files that name other files by data path).
   static std::filesystem::path DataRootOf(const std::filesystem::path& file, const std::string& rel);
-  // Loads the file as the registered kind (for validation); errors are appended.
-  bool LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors) {
-    return LoadAny(type, rel, errors) != nullptr;
-  }
+  // Loads the file as the registered kind and runs its deeper check (for validation); errors are appended.
+  bool LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors);
 
   template <class T>
   static bool HasLoader() {
@@ -120,6 +126,8 @@ class AssetDb {
 
  private:
   static std::unordered_map<std::type_index, Loader>& Loaders();
+  using Check = std::function<void(const void*, const std::string&, std::vector<std::string>&)>;
+  static std::unordered_map<std::type_index, Check>& Checks();
   std::shared_ptr<const void> LoadAny(std::type_index type, const std::string& rel, std::vector<std::string>& errors);
   std::shared_ptr<const TemplateDef> Compile(const std::filesystem::path& file, const std::string& name,
                                              bool isTemplate, std::vector<std::string>& errors);

@@ -1,6 +1,8 @@
 // The executable's command line, driven as a player or a level author would drive it.
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -60,6 +62,39 @@ TEST(CommandLine, HeadlessRunPrintsItsReport) {
   EXPECT_EQ(report["frames"], 100);
   EXPECT_EQ(report["fixedSteps"], 100);
   EXPECT_EQ(report["errors"], 0);
+}
+
+// Which shared libraries a run of the executable loaded, from the dynamic loader's own trace (one file per process).
+std::string LibrariesLoadedBy(const std::string& args) {
+  fs::path dir = testing_support::TempDir("ld-trace");
+  setenv("LD_DEBUG", "libs", 1);
+  setenv("LD_DEBUG_OUTPUT", (dir / "trace").c_str(), 1);
+  std::string out, err;
+  int status = RunQuillory(args, &out, &err);
+  unsetenv("LD_DEBUG");
+  unsetenv("LD_DEBUG_OUTPUT");
+  EXPECT_EQ(status, 0) << args << ": " << err;
+  std::string trace;
+  for (auto& f : fs::directory_iterator(dir)) {
+    std::ifstream in(f.path());
+    trace.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  fs::remove_all(dir);
+  return trace;
+}
+
+// A headless run draws nothing and plays no sound, so it must not pay for loading the media libraries (they are most
+// of a short run's start-up); the first picture drawn brings them in.
+TEST(CommandLine, MediaLibrariesLoadOnlyWhenSomethingIsDrawn) {
+  fs::path shot = testing_support::TempDir("shot") / "shot.png";
+  const std::string level = "--headless --scene Level1 --steps 200";
+  std::string headless = LibrariesLoadedBy(level);
+  std::string drawn = LibrariesLoadedBy(level + " --screenshot " + Quoted(shot));
+  fs::remove_all(shot.parent_path());
+  ASSERT_THAT(headless, HasSubstr("libbox2d"));  // the trace is there at all
+  for (const char* lib : {"libSDL2-2.0", "libSDL2_image", "libSDL2_ttf", "libopenal"})
+    EXPECT_THAT(headless, testing::Not(HasSubstr(lib))) << lib;
+  for (const char* lib : {"libSDL2-2.0", "libSDL2_image", "libSDL2_ttf"}) EXPECT_THAT(drawn, HasSubstr(lib)) << lib;
 }
 
 TEST(CommandLine, FailuresExitNonZeroWithOneLine) {

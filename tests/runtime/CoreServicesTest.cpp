@@ -1,10 +1,11 @@
-// Events, the log capture, lookups, transforms, the input queue, replays and text assets.
+// Events, the log capture, lookups, transforms, the input queue, replays, text assets and libraries opened at run time.
 #include <gtest/gtest.h>
 
 #include "runtime/Engine.h"
 #include "runtime/Event.h"
 #include "runtime/Log.h"
 #include "runtime/Replay.h"
+#include "runtime/SharedLibrary.h"
 #include "runtime/TestComponents.h"
 #include "support/TestSupport.h"
 
@@ -204,6 +205,27 @@ TEST(TextAssets, LoadByPathWithoutExtension) {
   EXPECT_EQ(t->text, "KEY;EN\nhello;Hello\n");
   EXPECT_FALSE(engine->assets().LoadText("Loca/missing"));
   EXPECT_FALSE(engine->assets().LoadText("../project"));
+}
+
+// The first name that loads wins; a missing library or function is named in the error, so a player whose SDL
+// install is broken is told which piece is missing.
+TEST(SharedLibraries, OpenTheFirstNameThatLoadsAndNameWhatIsMissing) {
+  std::string error;
+  SharedLibrary missing;
+  EXPECT_FALSE(missing.Open({"libquillory-no-such-library.so.7", "libquillory-nor-this.so"}, error));
+  EXPECT_NE(error.find("libquillory-no-such-library.so.7"), std::string::npos) << error;
+  EXPECT_NE(error.find("libquillory-nor-this.so"), std::string::npos) << error;
+  double (*cosine)(double) = nullptr;
+  EXPECT_FALSE(missing.Bind(cosine, "cos", error));
+
+  SharedLibrary math;
+  ASSERT_TRUE(math.Open({"libquillory-no-such-library.so.7", "libm.so.6"}, error)) << error;
+  EXPECT_EQ(math.name(), "libm.so.6");
+  ASSERT_TRUE(math.Bind(cosine, "cos", error)) << error;
+  EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+  void (*nothing)() = nullptr;
+  EXPECT_FALSE(math.Bind(nothing, "quillory_no_such_function", error));
+  EXPECT_EQ(error, "libm.so.6 has no function quillory_no_such_function");
 }
 
 }  // namespace

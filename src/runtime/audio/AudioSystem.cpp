@@ -1,9 +1,5 @@
 #include "runtime/audio/AudioSystem.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +10,7 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
+#include "runtime/audio/OpenAlLibrary.h"
 
 namespace qr {
 
@@ -45,7 +42,7 @@ AudioSystem* AudioSystem::Current() {
 }
 
 void AudioSystem::Use() const {
-  if (context_ && alcGetCurrentContext() != Ctx(context_)) alcMakeContextCurrent(Ctx(context_));
+  if (context_ && alc.GetCurrentContext() != Ctx(context_)) alc.MakeContextCurrent(Ctx(context_));
 }
 
 void AudioSystem::OpenDefaultOutput() {
@@ -63,9 +60,9 @@ void AudioSystem::OpenDefaultOutput() {
 }
 
 bool AudioSystem::MakeContext(void* device, const int* attributes, std::string& error) {
-  ALCcontext* ctx = alcCreateContext(Dev(device), attributes);
-  if (!ctx || !alcMakeContextCurrent(ctx)) {
-    if (ctx) alcDestroyContext(ctx);
+  ALCcontext* ctx = alc.CreateContext(Dev(device), attributes);
+  if (!ctx || !alc.MakeContextCurrent(ctx)) {
+    if (ctx) alc.DestroyContext(ctx);
     error = "the device gave no audio context";
     return false;
   }
@@ -73,22 +70,23 @@ bool AudioSystem::MakeContext(void* device, const int* attributes, std::string& 
   device_ = device;
   context_ = ctx;
   ALCint rate = 0;
-  alcGetIntegerv(Dev(device), ALC_FREQUENCY, 1, &rate);
+  alc.GetIntegerv(Dev(device), ALC_FREQUENCY, 1, &rate);
   sampleRate_ = rate;
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-  alListenerf(AL_GAIN, masterVolume_);
-  alListener3f(AL_POSITION, 0, 0, 0);
+  al.DistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  al.Listenerf(AL_GAIN, masterVolume_);
+  al.Listener3f(AL_POSITION, 0, 0, 0);
   return true;
 }
 
 bool AudioSystem::OpenDevice(std::string& error) {
-  ALCdevice* dev = alcOpenDevice(nullptr);
+  if (!LoadOpenAl(error)) return false;
+  ALCdevice* dev = alc.OpenDevice(nullptr);
   if (!dev) {
     error = "the default device cannot be opened";
     return false;
   }
   if (!MakeContext(dev, nullptr, error)) {
-    alcCloseDevice(dev);
+    alc.CloseDevice(dev);
     return false;
   }
   output_ = AudioOutput::Device;
@@ -96,12 +94,13 @@ bool AudioSystem::OpenDevice(std::string& error) {
 }
 
 bool AudioSystem::OpenLoopback(int sampleRate, std::string& error) {
-  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+  if (!LoadOpenAl(error)) return false;
+  if (!alc.IsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     error = "OpenAL has no loopback device (ALC_SOFT_loopback)";
     return false;
   }
-  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alc.GetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alc.GetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   if (!open || !render) {
     error = "OpenAL's loopback functions are missing";
     return false;
@@ -114,7 +113,7 @@ bool AudioSystem::OpenLoopback(int sampleRate, std::string& error) {
   const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                           ALC_FREQUENCY, sampleRate, 0};
   if (!MakeContext(dev, attrs, error)) {
-    alcCloseDevice(dev);
+    alc.CloseDevice(dev);
     return false;
   }
   sampleRate_ = sampleRate;
@@ -135,18 +134,18 @@ void AudioSystem::CloseOutput() {
       if (!v.alSource) continue;
       if (!VoiceAlive(v)) v.done = true;
       v.time = VoiceTime(v);
-      alSourceStop(v.alSource);
-      alSourcei(v.alSource, AL_BUFFER, 0);
-      alDeleteSources(1, &v.alSource);
+      al.SourceStop(v.alSource);
+      al.Sourcei(v.alSource, AL_BUFFER, 0);
+      al.DeleteSources(1, &v.alSource);
       v.alSource = 0;
     }
-  if (!freeSources_.empty()) alDeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
+  if (!freeSources_.empty()) al.DeleteSources(static_cast<ALsizei>(freeSources_.size()), freeSources_.data());
   freeSources_.clear();
-  for (auto& [clip, buffer] : buffers_) alDeleteBuffers(1, &buffer.id);
+  for (auto& [clip, buffer] : buffers_) al.DeleteBuffers(1, &buffer.id);
   buffers_.clear();
-  alcMakeContextCurrent(nullptr);
-  alcDestroyContext(Ctx(context_));
-  alcCloseDevice(Dev(device_));
+  alc.MakeContextCurrent(nullptr);
+  alc.DestroyContext(Ctx(context_));
+  alc.CloseDevice(Dev(device_));
   context_ = nullptr;
   device_ = nullptr;
   renderFn_ = nullptr;
@@ -158,7 +157,7 @@ void AudioSystem::SetMasterVolume(float volume) {
   masterVolume_ = std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f);
   if (context_) {
     Use();
-    alListenerf(AL_GAIN, masterVolume_);
+    al.Listenerf(AL_GAIN, masterVolume_);
   }
 }
 
@@ -205,13 +204,13 @@ unsigned AudioSystem::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
   clip->Render();
   if (clip->samples.empty()) return 0;
   ALuint id = 0;
-  alGetError();
-  alGenBuffers(1, &id);
-  if (alGetError() != AL_NO_ERROR) return 0;
-  alBufferData(id, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
+  al.GetError();
+  al.GenBuffers(1, &id);
+  if (al.GetError() != AL_NO_ERROR) return 0;
+  al.BufferData(id, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
                static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
-  if (alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &id);
+  if (al.GetError() != AL_NO_ERROR) {
+    al.DeleteBuffers(1, &id);
     return 0;
   }
   buffers_[clip.get()] = {clip, id};
@@ -225,10 +224,10 @@ unsigned AudioSystem::AcquireSource() {
     return id;
   }
   ALuint id = 0;
-  alGetError();
-  alGenSources(1, &id);
+  al.GetError();
+  al.GenSources(1, &id);
   // Out of hardware voices: the sound keeps its clock but is not heard.
-  return alGetError() == AL_NO_ERROR ? id : 0;
+  return al.GetError() == AL_NO_ERROR ? id : 0;
 }
 
 void AudioSystem::StartVoice(AudioSource& s, AudioVoice& v) {
@@ -239,12 +238,12 @@ void AudioSystem::StartVoice(AudioSource& s, AudioVoice& v) {
   v.alSource = AcquireSource();
   if (!v.alSource) return;
   // A reused source is left stopped by its last sound; rewinding makes it new, so the state tells the two apart.
-  alSourceRewind(v.alSource);
-  alSourcei(v.alSource, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcei(v.alSource, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSourcef(v.alSource, AL_REFERENCE_DISTANCE, kHalfVolumeDistance);
-  alSourcef(v.alSource, AL_ROLLOFF_FACTOR, 1.0f);
-  if (v.time > 0) alSourcef(v.alSource, AL_SEC_OFFSET, static_cast<float>(v.time));
+  al.SourceRewind(v.alSource);
+  al.Sourcei(v.alSource, AL_BUFFER, static_cast<ALint>(buffer));
+  al.Sourcei(v.alSource, AL_SOURCE_RELATIVE, AL_TRUE);
+  al.Sourcef(v.alSource, AL_REFERENCE_DISTANCE, kHalfVolumeDistance);
+  al.Sourcef(v.alSource, AL_ROLLOFF_FACTOR, 1.0f);
+  if (v.time > 0) al.Sourcef(v.alSource, AL_SEC_OFFSET, static_cast<float>(v.time));
   SyncSource(s);
   ApplyRunState(s, v);
 }
@@ -256,8 +255,8 @@ void AudioSystem::StopVoice(AudioVoice& v) {
     return;
   }
   Use();
-  alSourceStop(v.alSource);
-  alSourcei(v.alSource, AL_BUFFER, 0);
+  al.SourceStop(v.alSource);
+  al.Sourcei(v.alSource, AL_BUFFER, 0);
   freeSources_.push_back(v.alSource);
   v.alSource = 0;
 }
@@ -267,9 +266,9 @@ void AudioSystem::ApplyRunState(AudioSource& s, AudioVoice& v) {
   Use();
   const bool run = !paused_ && !s.paused_;
   ALint state = AL_STOPPED;
-  alGetSourcei(v.alSource, AL_SOURCE_STATE, &state);
-  if (run && (state == AL_INITIAL || state == AL_PAUSED)) alSourcePlay(v.alSource);
-  else if (!run && state == AL_PLAYING) alSourcePause(v.alSource);
+  al.GetSourcei(v.alSource, AL_SOURCE_STATE, &state);
+  if (run && (state == AL_INITIAL || state == AL_PAUSED)) al.SourcePlay(v.alSource);
+  else if (!run && state == AL_PLAYING) al.SourcePause(v.alSource);
 }
 
 void AudioSystem::SyncSource(AudioSource& s) {
@@ -283,10 +282,10 @@ void AudioSystem::SyncSource(AudioSource& s) {
   if (blend > 0 && s.gameObject()) offset = (s.transform()->position() - ListenerPosition()) * blend;
   for (AudioVoice& v : s.voices_) {
     if (!v.alSource) continue;
-    alSourcef(v.alSource, AL_GAIN, gain * std::max(0.0f, v.volumeScale));
-    alSourcef(v.alSource, AL_PITCH, pitch);
-    alSourcei(v.alSource, AL_LOOPING, v.main && s.loop ? AL_TRUE : AL_FALSE);
-    alSource3f(v.alSource, AL_POSITION, offset.x, offset.y, 0);
+    al.Sourcef(v.alSource, AL_GAIN, gain * std::max(0.0f, v.volumeScale));
+    al.Sourcef(v.alSource, AL_PITCH, pitch);
+    al.Sourcei(v.alSource, AL_LOOPING, v.main && s.loop ? AL_TRUE : AL_FALSE);
+    al.Source3f(v.alSource, AL_POSITION, offset.x, offset.y, 0);
   }
 }
 
@@ -295,7 +294,7 @@ bool AudioSystem::VoiceAlive(const AudioVoice& v) const {
   if (!v.alSource) return true;
   Use();
   ALint state = AL_STOPPED;
-  alGetSourcei(v.alSource, AL_SOURCE_STATE, &state);
+  al.GetSourcei(v.alSource, AL_SOURCE_STATE, &state);
   return state != AL_STOPPED;
 }
 
@@ -303,7 +302,7 @@ double AudioSystem::VoiceTime(const AudioVoice& v) const {
   if (!v.alSource) return v.time;
   Use();
   ALfloat offset = 0;
-  alGetSourcef(v.alSource, AL_SEC_OFFSET, &offset);
+  al.GetSourcef(v.alSource, AL_SEC_OFFSET, &offset);
   return offset;
 }
 
@@ -311,7 +310,7 @@ void AudioSystem::SeekVoice(AudioVoice& v, double seconds) {
   v.time = seconds;
   if (!v.alSource) return;
   Use();
-  alSourcef(v.alSource, AL_SEC_OFFSET, static_cast<float>(seconds));
+  al.Sourcef(v.alSource, AL_SEC_OFFSET, static_cast<float>(seconds));
 }
 
 void AudioSystem::Frame() {

@@ -1,13 +1,12 @@
 #include <cmath>
 
-#include <SDL.h>
-
 #include "runtime/Engine.h"
 #include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/render/RenderBackend.h"
 #include "runtime/render/RenderSystem.h"
+#include "runtime/render/SdlLibraries.h"
 
 namespace qr {
 namespace {
@@ -38,14 +37,14 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
   record.screenHeight = engine.screenHeight();
   record.seed = engine.config().seed;
 
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
+  const Uint64 frequency = sdl.GetPerformanceFrequency();
+  Uint64 last = sdl.GetPerformanceCounter();
   long long frames = 0;
   bool quit = false;
   while (!quit) {
     const long long frame = engine.time().FrameCount();
     int winW = 1, winH = 1;
-    SDL_GetWindowSize(window.window(), &winW, &winH);
+    sdl.GetWindowSize(window.window(), &winW, &winH);
     // Window coordinates can differ from drawing pixels (high-density screens).
     const float sx = static_cast<float>(window.width()) / std::max(1, winW);
     const float sy = static_cast<float>(window.height()) / std::max(1, winH);
@@ -55,7 +54,7 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
       if (recording) record.events.push_back(e);
     };
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (sdl.PollEvent(&ev)) {
       InputEvent e;
       switch (ev.type) {
         case SDL_QUIT: quit = true; break;
@@ -89,7 +88,7 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
             engine.SetScreenSize(window.width(), window.height());
           }
           e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-          e.key = SDL_GetKeyName(ev.key.keysym.sym);
+          e.key = sdl.GetKeyName(ev.key.keysym.sym);
           // Replay lines split at spaces: "Left Shift" is written "Left_Shift".
           for (char& ch : e.key)
             if (ch == ' ') ch = '_';
@@ -100,7 +99,7 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
     }
     if (quit) break;
 
-    const Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 now = sdl.GetPerformanceCounter();
     double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
     last = now;
     // Whole microseconds: the replay's decimal text then reads back as exactly the same double.

@@ -8,11 +8,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
-
 #include "runtime/Log.h"
+#include "runtime/render/SdlLibraries.h"
 
 namespace qr {
 namespace {
@@ -20,7 +17,7 @@ namespace {
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 bool EnsureTtf() {
-  static bool ok = TTF_WasInit() > 0 || TTF_Init() == 0;
+  static bool ok = ttf.WasInit() > 0 || ttf.Init() == 0;
   return ok;
 }
 
@@ -41,13 +38,13 @@ TTF_Font* Font(int size, bool bold, int outline) {
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   if (!EnsureTtf()) return nullptr;
-  TTF_Font* f = TTF_OpenFont(FontFile(bold).c_str(), size);
+  TTF_Font* f = ttf.OpenFont(FontFile(bold).c_str(), size);
   if (!f) {
     static bool told = false;
-    if (!told) Log::Warning(std::string("text: cannot open the DejaVu font: ") + TTF_GetError());
+    if (!told) Log::Warning(std::string("text: cannot open the DejaVu font: ") + sdl.GetError());
     told = true;
   } else if (outline > 0) {
-    TTF_SetFontOutline(f, outline);
+    ttf.SetFontOutline(f, outline);
   }
   fonts[key] = f;
   return f;
@@ -56,14 +53,15 @@ TTF_Font* Font(int size, bool bold, int outline) {
 }  // namespace
 
 SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::string& error) {
-  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  if (!LoadSdlLibraries(error)) return nullptr;
+  SDL_RWops* rw = sdl.RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
   if (!rw) {
-    error = SDL_GetError();
+    error = sdl.GetError();
     return nullptr;
   }
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
-  SDL_RWclose(rw);
-  if (!s) error = std::string("not a drawable SVG picture (") + IMG_GetError() + ")";
+  SDL_Surface* s = img.LoadSizedSVG_RW(rw, width, height);
+  sdl.RWclose(rw);
+  if (!s) error = std::string("not a drawable SVG picture (") + sdl.GetError() + ")";
   return s;
 }
 
@@ -91,7 +89,7 @@ struct SdlRenderBackend::Cache {
     e = {t, w, h, lru.begin()};
     while (entries.size() > kLimit) {
       auto last = entries.find(lru.back());
-      if (last->second.texture) SDL_DestroyTexture(last->second.texture);
+      if (last->second.texture) sdl.DestroyTexture(last->second.texture);
       entries.erase(last);
       lru.pop_back();
     }
@@ -99,7 +97,7 @@ struct SdlRenderBackend::Cache {
   }
   void Clear() {
     for (auto& [k, e] : entries)
-      if (e.texture) SDL_DestroyTexture(e.texture);
+      if (e.texture) sdl.DestroyTexture(e.texture);
     entries.clear();
     lru.clear();
   }
@@ -120,10 +118,10 @@ size_t SdlRenderBackend::cachedTextures() const { return cache_ ? cache_->entrie
 
 void SdlRenderBackend::Draw(const DrawList& list) {
   if (!renderer_) return;
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  sdl.RenderSetClipRect(renderer_, nullptr);
+  sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  sdl.RenderClear(renderer_);
+  sdl.SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
   auto spriteTexture = [&](const Sprite* sp, int w, int h) -> Cache::Entry* {
     std::string key = "s" + std::to_string(reinterpret_cast<uintptr_t>(sp)) + ":" + std::to_string(w) + "x" +
@@ -131,15 +129,15 @@ void SdlRenderBackend::Draw(const DrawList& list) {
     if (auto* e = cache_->Find(key)) return e;
     std::string error;
     SDL_Surface* s = RasteriseSvg(sp->svg, w, h, error);
-    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer_, s) : nullptr;
-    if (s) SDL_FreeSurface(s);
+    SDL_Texture* t = s ? sdl.CreateTextureFromSurface(renderer_, s) : nullptr;
+    if (s) sdl.FreeSurface(s);
     if (!t && !cache_->broken[sp]) {
       cache_->broken[sp] = true;
-      Log::Warning("sprite " + sp->path + ": " + (error.empty() ? SDL_GetError() : error));
+      Log::Warning("sprite " + sp->path + ": " + (error.empty() ? sdl.GetError() : error));
     }
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (t) sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     int tw = 0, th = 0;
-    if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (t) sdl.QueryTexture(t, nullptr, nullptr, &tw, &th);
     return cache_->Add(key, t, tw, th);
   };
 
@@ -153,19 +151,19 @@ void SdlRenderBackend::Draw(const DrawList& list) {
     int tw = 0, th = 0;
     if (f && !dt.text.empty()) {
       int col = static_cast<int>(dt.alignment) % 3;
-      TTF_SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT
+      ttf.SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT
                                           : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
       // Text is drawn white and tinted as it is copied, so a colour change needs no new texture.
-      SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255},
+      SDL_Surface* s = wrapWidth > 0 ? ttf.RenderUTF8_Blended_Wrapped(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255},
                                                                       static_cast<Uint32>(wrapWidth))
-                                     : TTF_RenderUTF8_Blended(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255});
+                                     : ttf.RenderUTF8_Blended(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255});
       if (s) {
-        t = SDL_CreateTextureFromSurface(renderer_, s);
-        SDL_FreeSurface(s);
+        t = sdl.CreateTextureFromSurface(renderer_, s);
+        sdl.FreeSurface(s);
       }
       if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        sdl.QueryTexture(t, nullptr, nullptr, &tw, &th);
       }
     }
     return cache_->Add(key, t, tw, th);
@@ -176,18 +174,18 @@ void SdlRenderBackend::Draw(const DrawList& list) {
     switch (c.kind) {
       case DrawCommand::Kind::Clip: {
         if (c.w <= 0 || c.h <= 0) {
-          SDL_RenderSetClipRect(renderer_, nullptr);
+          sdl.RenderSetClipRect(renderer_, nullptr);
         } else {
           SDL_Rect r{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)),
                      static_cast<int>(std::lround(c.w)), static_cast<int>(std::lround(c.h))};
-          SDL_RenderSetClipRect(renderer_, &r);
+          sdl.RenderSetClipRect(renderer_, &r);
         }
         break;
       }
       case DrawCommand::Kind::Fill: {
-        SDL_SetRenderDrawColor(renderer_, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
+        sdl.SetRenderDrawColor(renderer_, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
         SDL_FRect r{c.x, c.y, c.w, c.h};
-        SDL_RenderFillRectF(renderer_, &r);
+        sdl.RenderFillRectF(renderer_, &r);
         break;
       }
       case DrawCommand::Kind::Sprite: {
@@ -195,20 +193,20 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         Cache::Entry* e = spriteTexture(c.sprite, c.rasterW, c.rasterH);
         if (!e->texture) {
           // A picture that cannot be drawn shows as a magenta box, so it is seen and not silently missing.
-          SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
+          sdl.SetRenderDrawColor(renderer_, 255, 0, 255, 255);
           SDL_FRect r{c.x, c.y, c.w, c.h};
-          SDL_RenderFillRectF(renderer_, &r);
+          sdl.RenderFillRectF(renderer_, &r);
           break;
         }
-        SDL_SetTextureColorMod(e->texture, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
-        SDL_SetTextureAlphaMod(e->texture, Byte(c.color.a));
+        sdl.SetTextureColorMod(e->texture, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
+        sdl.SetTextureAlphaMod(e->texture, Byte(c.color.a));
         SDL_Rect src{static_cast<int>(std::lround(c.u0 * e->w)), static_cast<int>(std::lround(c.v0 * e->h)),
                      static_cast<int>(std::lround((c.u1 - c.u0) * e->w)),
                      static_cast<int>(std::lround((c.v1 - c.v0) * e->h))};
         if (src.w <= 0 || src.h <= 0) break;
         SDL_FRect dst{c.x, c.y, c.w, c.h};
         int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer_, e->texture, &src, &dst, c.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        sdl.RenderCopyExF(renderer_, e->texture, &src, &dst, c.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         break;
       }
       case DrawCommand::Kind::Geometry: {
@@ -223,7 +221,7 @@ void SdlRenderBackend::Draw(const DrawList& list) {
                                                                Byte(v.color.a)},
                                                      SDL_FPoint{v.u, v.v}};
         }
-        SDL_RenderGeometry(renderer_, tex, verts.data(), c.count, nullptr, 0);
+        sdl.RenderGeometry(renderer_, tex, verts.data(), c.count, nullptr, 0);
         break;
       }
       case DrawCommand::Kind::Text: {
@@ -234,7 +232,7 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         if (wrap > 0)
           if (TTF_Font* f = Font(dt.fontSize, dt.bold, 0)) {
             int tw = 0, th = 0;
-            if (TTF_SizeUTF8(f, dt.text.c_str(), &tw, &th) == 0 && tw <= wrap && dt.text.find('\n') == std::string::npos)
+            if (ttf.SizeUTF8(f, dt.text.c_str(), &tw, &th) == 0 && tw <= wrap && dt.text.find('\n') == std::string::npos)
               wrap = 0;
           }
         Cache::Entry* main = textTexture(dt, wrap, false);
@@ -247,45 +245,45 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         if (dt.outlineWidth > 0 && dt.outlineColor.a > 0) {
           Cache::Entry* o = textTexture(dt, wrap, true);
           if (o->texture) {
-            SDL_SetTextureColorMod(o->texture, Byte(dt.outlineColor.r), Byte(dt.outlineColor.g), Byte(dt.outlineColor.b));
-            SDL_SetTextureAlphaMod(o->texture, Byte(dt.outlineColor.a * c.color.a));
+            sdl.SetTextureColorMod(o->texture, Byte(dt.outlineColor.r), Byte(dt.outlineColor.g), Byte(dt.outlineColor.b));
+            sdl.SetTextureAlphaMod(o->texture, Byte(dt.outlineColor.a * c.color.a));
             SDL_FRect od{x - dt.outlineWidth, y - dt.outlineWidth, static_cast<float>(o->w), static_cast<float>(o->h)};
-            SDL_RenderCopyF(renderer_, o->texture, nullptr, &od);
+            sdl.RenderCopyF(renderer_, o->texture, nullptr, &od);
           }
         }
-        SDL_SetTextureColorMod(main->texture, Byte(dt.color.r), Byte(dt.color.g), Byte(dt.color.b));
-        SDL_SetTextureAlphaMod(main->texture, Byte(dt.color.a * c.color.a));
+        sdl.SetTextureColorMod(main->texture, Byte(dt.color.r), Byte(dt.color.g), Byte(dt.color.b));
+        sdl.SetTextureAlphaMod(main->texture, Byte(dt.color.a * c.color.a));
         SDL_FRect d{x, y, static_cast<float>(main->w), static_cast<float>(main->h)};
-        SDL_RenderCopyF(renderer_, main->texture, nullptr, &d);
+        sdl.RenderCopyF(renderer_, main->texture, nullptr, &d);
         break;
       }
     }
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  sdl.RenderSetClipRect(renderer_, nullptr);
 }
 
 bool SdlRenderBackend::ReadPixels(std::vector<uint32_t>& out) {
   if (!renderer_) return false;
   out.assign(static_cast<size_t>(width()) * static_cast<size_t>(height()), 0);
-  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width() * 4) == 0;
+  return sdl.RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width() * 4) == 0;
 }
 
 bool SdlRenderBackend::SavePng(const std::string& file, std::string& error) {
   std::vector<uint32_t> px;
   if (!ReadPixels(px)) {
-    error = std::string("cannot read the picture back: ") + SDL_GetError();
+    error = std::string("cannot read the picture back: ") + sdl.GetError();
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), width(), height(), 32, width() * 4,
+  SDL_Surface* s = sdl.CreateRGBSurfaceWithFormatFrom(px.data(), width(), height(), 32, width() * 4,
                                                       SDL_PIXELFORMAT_ARGB8888);
   if (!s) {
-    error = SDL_GetError();
+    error = sdl.GetError();
     return false;
   }
-  int rc = IMG_SavePNG(s, file.c_str());
-  SDL_FreeSurface(s);
+  int rc = img.SavePNG(s, file.c_str());
+  sdl.FreeSurface(s);
   if (rc != 0) {
-    error = "cannot write " + file + ": " + IMG_GetError();
+    error = "cannot write " + file + ": " + sdl.GetError();
     return false;
   }
   return true;
@@ -294,15 +292,16 @@ bool SdlRenderBackend::SavePng(const std::string& file, std::string& error) {
 // ---- offscreen ----
 
 OffscreenRenderBackend::OffscreenRenderBackend(int width, int height) : width_(width), height_(height) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!LoadSdlLibraries(error_)) return;
+  surface_ = sdl.CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface_) {
     error_ = std::string("cannot make a ") + std::to_string(width) + "x" + std::to_string(height) +
-             " picture: " + SDL_GetError();
+             " picture: " + sdl.GetError();
     return;
   }
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface_);
+  SDL_Renderer* r = sdl.CreateSoftwareRenderer(surface_);
   if (!r) {
-    error_ = std::string("no software renderer: ") + SDL_GetError();
+    error_ = std::string("no software renderer: ") + sdl.GetError();
     return;
   }
   Attach(r);
@@ -310,9 +309,9 @@ OffscreenRenderBackend::OffscreenRenderBackend(int width, int height) : width_(w
 
 OffscreenRenderBackend::~OffscreenRenderBackend() {
   ReleaseTextures();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (renderer_) sdl.DestroyRenderer(renderer_);
   renderer_ = nullptr;
-  if (surface_) SDL_FreeSurface(surface_);
+  if (surface_) sdl.FreeSurface(surface_);
 }
 
 // ---- window ----
@@ -320,57 +319,60 @@ OffscreenRenderBackend::~OffscreenRenderBackend() {
 WindowRenderBackend::WindowRenderBackend(const std::string& title, int width, int height, bool fullscreen,
                                          bool resizable)
     : fullscreen_(fullscreen) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error_ = std::string("no video: ") + SDL_GetError();
+  if (!LoadSdlLibraries(error_)) return;
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = std::string("no video: ") + sdl.GetError();
     return;
   }
+  videoStarted_ = true;
   Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0) |
                  (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  window_ = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window_) {
-    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    error_ = std::string("cannot open a window: ") + sdl.GetError();
     return;
   }
-  SDL_Renderer* r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* r = sdl.CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r) r = sdl.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
-    error_ = std::string("cannot draw in the window: ") + SDL_GetError();
+    error_ = std::string("cannot draw in the window: ") + sdl.GetError();
     return;
   }
   Attach(r);
   // A game is watched, not typed at: keep the screen awake while it runs.
-  SDL_DisableScreenSaver();
+  sdl.DisableScreenSaver();
 }
 
 WindowRenderBackend::~WindowRenderBackend() {
   ReleaseTextures();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (renderer_) sdl.DestroyRenderer(renderer_);
   renderer_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_EnableScreenSaver();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (window_) sdl.DestroyWindow(window_);
+  if (!videoStarted_) return;
+  sdl.EnableScreenSaver();
+  sdl.QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 int WindowRenderBackend::width() const {
   int w = 0, h = 0;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (renderer_) sdl.GetRendererOutputSize(renderer_, &w, &h);
   return w;
 }
 
 int WindowRenderBackend::height() const {
   int w = 0, h = 0;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (renderer_) sdl.GetRendererOutputSize(renderer_, &w, &h);
   return h;
 }
 
 void WindowRenderBackend::Present() {
-  if (renderer_) SDL_RenderPresent(renderer_);
+  if (renderer_) sdl.RenderPresent(renderer_);
 }
 
 void WindowRenderBackend::ToggleFullscreen() {
   if (!window_) return;
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  sdl.SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 }  // namespace qr

@@ -38,7 +38,6 @@ class SdlRenderBackend : public IRenderBackend {
   void Draw(const DrawList& list) override;
   bool ReadPixels(std::vector<uint32_t>& out) override;
   bool SavePng(const std::string& file, std::string& error) override;
-  SDL_Renderer* sdl() const { return renderer_; }
   // Textures currently cached (tests check that sizes are reused, not rasterised every frame).
   size_t cachedTextures() const;
 
@@ -87,6 +86,7 @@ class WindowRenderBackend final : public SdlRenderBackend {
 
  private:
   SDL_Window* window_ = nullptr;
+  bool videoStarted_ = false;  // the SDL libraries loaded and the video subsystem is up, to be shut down again
   bool fullscreen_ = false;
   std::string error_;
 };

@@ -1,8 +1,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <SDL.h>
-
 #include "runtime/Assets.h"
 #include "runtime/Codec.h"
 #include "runtime/Engine.h"
@@ -13,6 +11,7 @@
 #include "runtime/render/MeshRenderer.h"
 #include "runtime/render/RenderBackend.h"
 #include "runtime/render/RenderSystem.h"
+#include "runtime/render/SdlLibraries.h"
 #include "runtime/render/SpriteRenderer.h"
 
 namespace qr {
@@ -95,14 +94,19 @@ std::shared_ptr<const Sprite> LoadSprite(const std::filesystem::path& file, cons
   }
   sprite->width = w / sprite->pixelsPerUnit;
   sprite->height = h / sprite->pixelsPerUnit;
+  return sprite;
+}
+
+// Rasterising is most of a sprite's load cost and a headless run never draws, so the picture itself is only
+// proved drawable by validation; a run that draws a broken one warns once, naming the file.
+void CheckSpriteDraws(const Sprite& sprite, const std::string& rel, std::vector<std::string>& errors) {
   std::string error;
-  SDL_Surface* probe = RasteriseSvg(sprite->svg, 16, 16, error);
+  SDL_Surface* probe = RasteriseSvg(sprite.svg, 16, 16, error);
   if (!probe) {
     errors.push_back(rel + ": " + error);
-    return nullptr;
+    return;
   }
-  SDL_FreeSurface(probe);
-  return sprite;
+  sdl.FreeSurface(probe);
 }
 
 }  // namespace
@@ -110,6 +114,7 @@ std::shared_ptr<const Sprite> LoadSprite(const std::filesystem::path& file, cons
 void RegisterRenderModule() {
   Registry& r = Registry::Global();
   AssetDb::RegisterLoader<Sprite>(LoadSprite);
+  AssetDb::RegisterCheck<Sprite>(CheckSpriteDraws);
   AssetDb::RegisterFolder<Sprite>("sprites", ".svg");
 
   r.Component<Camera>("Camera")

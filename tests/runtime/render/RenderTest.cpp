@@ -268,7 +268,7 @@ TEST(Render, EveryShippedSpriteLoads) {
     ++n;
     std::vector<std::string> errors;
     auto rel = std::filesystem::relative(e.path(), testing_support::DataDir()).generic_string();
-    EXPECT_TRUE(engine->assets().Load<Sprite>(rel, errors)) << rel << ": " << (errors.empty() ? "" : errors[0]);
+    EXPECT_TRUE(engine->assets().LoadAs(typeid(Sprite), rel, errors)) << rel << ": " << (errors.empty() ? "" : errors[0]);
   }
   EXPECT_GT(n, 0);
 }

@@ -1,0 +1,54 @@
+#include "runtime/render/SdlLibraries.h"
+
+#include <mutex>
+
+#include "runtime/SharedLibrary.h"
+
+namespace qr {
+
+SdlFunctions sdl;
+SdlImageFunctions img;
+SdlTtfFunctions ttf;
+
+namespace {
+
+// Expands a function list into "&& bound(first) && bound(second) ...": the first missing one stops the chain.
+#define QR_BIND_FUNCTION(prefix, name) &&library.Bind(table.name, #prefix #name, error)
+
+bool Bind(const SharedLibrary& library, SdlFunctions& table, std::string& error) {
+  return true QR_SDL_FUNCTIONS(QR_BIND_FUNCTION);
+}
+bool Bind(const SharedLibrary& library, SdlImageFunctions& table, std::string& error) {
+  return true QR_IMG_FUNCTIONS(QR_BIND_FUNCTION);
+}
+bool Bind(const SharedLibrary& library, SdlTtfFunctions& table, std::string& error) {
+  return true QR_TTF_FUNCTIONS(QR_BIND_FUNCTION);
+}
+
+#undef QR_BIND_FUNCTION
+
+}  // namespace
+
+bool LoadSdlLibraries(std::string& error) {
+  static std::once_flag once;
+  static bool loaded = false;
+  static std::string failure;
+  std::call_once(once, [] {
+    static SharedLibrary core, image, font;
+    SdlFunctions s;
+    SdlImageFunctions i;
+    SdlTtfFunctions t;
+    // SDL_image and SDL_ttf find SDL through their own dependencies, so the order only decides which error shows.
+    loaded = core.Open({"libSDL2-2.0.so.0", "libSDL2.so"}, failure) && Bind(core, s, failure) &&
+             image.Open({"libSDL2_image-2.0.so.0", "libSDL2_image.so"}, failure) && Bind(image, i, failure) &&
+             font.Open({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, failure) && Bind(font, t, failure);
+    if (!loaded) return;
+    sdl = s;
+    img = i;
+    ttf = t;
+  });
+  if (!loaded) error = failure;
+  return loaded;
+}
+
+}  // namespace qr
