@@ -12,6 +12,7 @@
 #include "runtime/Log.h"
 #include "runtime/animation/Animator.h"
 #include "runtime/audio/AudioSource.h"
+#include "runtime/canvas/Text.h"
 #include "runtime/physics/Collider2D.h"
 #include "runtime/physics/Rigidbody2D.h"
 
@@ -246,7 +247,10 @@ TEST_F(IdeaAgent, FinishingFillsTheBooksAndTheGoalAnimationEndsIt) {
   PlaceIdea({-2, kStand, 0}, 1);
   IdeaBehavior* third = PlaceIdea({0, kStand, 0}, 2);
   Play();
+  ASSERT_NE(third->IdeaPointsText.Get(), nullptr) << "the template's label over the idea";
+  EXPECT_EQ(third->IdeaPointsText->text, "");
   third->OnEnterFinish(70);
+  EXPECT_EQ(third->IdeaPointsText->text, "+70");
   EXPECT_EQ(gi()->IdeasFinished[2], 70);
   EXPECT_EQ(ld()->IdeasFinished, 1);
   EXPECT_FLOAT_EQ(ld()->ScorePoints, 70);

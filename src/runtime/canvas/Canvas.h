@@ -8,13 +8,16 @@ namespace qr {
 
 class Camera;
 
-enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 // The root of a UI tree (and, nested, a group drawn with its own sorting). Root canvases cover the screen:
 // ScreenSpaceCamera (the default) lies in its camera's viewport (worldCamera, or the main camera) and sorts with
 // the scene's renderers by sorting layer and order, so UI and sprites can be layered above each other;
-// ScreenSpaceOverlay covers the whole window above everything.
+// ScreenSpaceOverlay covers the whole window above everything. A WorldSpace canvas is a thing in the level (a label
+// over an idea): its RectTransform's size is in canvas units, its Transform places and scales it in the world (a
+// scale of 0.01 makes 100 canvas units one world unit), it is seen through worldCamera (or the main camera) and
+// sorts with the scene's renderers like ScreenSpaceCamera; layout never moves it.
 //
 // A nested canvas draws inside its parent's batch unless overrideSorting is set, then it is sorted on its own.
 // A disabled Canvas component hides its tree. Graphics take pointer hits only when their nearest canvas has an

@@ -19,7 +19,8 @@ namespace qr {
 void RegisterCanvasModule() {
   Registry& r = Registry::Global();
   r.Enum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-                                    {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}});
+                                    {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                    {"WorldSpace", RenderMode::WorldSpace}});
   r.Enum<ScaleMode>("ScaleMode", {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
                                   {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
   r.Enum<ImageType>("ImageType", {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}});

@@ -50,6 +50,7 @@ void CanvasSystem::Layout(int w, int h) {
     Batch b;
     b.canvas = c;
     b.overlay = c->renderMode == RenderMode::ScreenSpaceOverlay;
+    b.world = c->renderMode == RenderMode::WorldSpace;
     b.camera = nullptr;
     Rect area{0, 0, static_cast<float>(w), static_cast<float>(h)};
     if (!b.overlay) {
@@ -61,6 +62,10 @@ void CanvasSystem::Layout(int w, int h) {
     b.layer = c->sortingLayer.id;
     b.order = c->sortingOrder;
     b.seq = ++seq_;
+    if (b.world) {
+      LayoutWorldCanvas(c, std::move(b));
+      continue;
+    }
     float scale = c->constantScaleFactor;
     if (c->uiScaleMode == ScaleMode::ScaleWithScreenSize && c->referenceResolution.x > 0 &&
         c->referenceResolution.y > 0 && area.width > 0 && area.height > 0) {
@@ -96,6 +101,49 @@ void CanvasSystem::Layout(int w, int h) {
   // Nested canvases with their own sorting were added as the walk met them; every batch sorts by its keys.
 }
 
+void CanvasSystem::LayoutWorldCanvas(Canvas* c, Batch b) {
+  // The canvas keeps the place and scale its Transform gives it; its children are laid out inside its rectangle
+  // as on any canvas, so their rectangles come out in world units, and each is projected to pixels as it is met.
+  Transform* t = c->transform();
+  const Vector3 s = t->lossyScale();
+  Vector2 size{100, 100};
+  Vector2 pivot{0.5f, 0.5f};
+  if (auto* rt = c->GetComponent<RectTransform>()) {
+    size = rt->sizeDelta;
+    pivot = rt->pivot;
+    const Vector3 pos = t->position();
+    rt->rect_ = {-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+    const float sx = std::abs(s.x), sy = std::abs(s.y);  // a mirrored idea does not mirror its label's box
+    rt->screenRect_ = Project(b.camera, {pos.x - size.x * pivot.x * sx, pos.y - size.y * pivot.y * sy, size.x * sx,
+                                         size.y * sy});
+    rt->written_ = t->localPosition();
+    rt->laidOut_ = true;
+  }
+  float pixelsPerUnit = 0;
+  if (b.camera) {
+    Rect view = b.camera->WorldRectFor(screenW_, screenH_);
+    Rect pixels = b.camera->PixelRectFor(screenW_, screenH_);
+    if (view.height > 0) pixelsPerUnit = pixels.height / view.height;
+  }
+  c->scaleFactor_ = std::abs(s.y) * pixelsPerUnit;  // pixels per canvas unit, for nested canvases and tools
+  int index = static_cast<int>(batches_.size());
+  batches_.push_back(std::move(b));
+  float alpha = 1;
+  bool blocks = true;
+  if (auto* g = c->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
+    alpha = g->alpha;
+    blocks = g->blocksRaycasts;
+  }
+  Walk(c->gameObject(), size, pivot, index, alpha, blocks, HasReceiver(c->gameObject()));
+}
+
+Rect CanvasSystem::Project(const Camera* camera, Rect world) const {
+  if (!camera) return {};
+  Vector3 lo = camera->WorldToScreenPoint({world.x, world.y, 0}, screenW_, screenH_);
+  Vector3 hi = camera->WorldToScreenPoint({world.x + world.width, world.y + world.height, 0}, screenW_, screenH_);
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot, int batch, float alpha,
                         bool blocks, bool receiver) {
   for (Transform* child : go->transform()->children()) {
@@ -112,6 +160,7 @@ void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot,
         const Batch& parent = batches_[static_cast<size_t>(batch)];
         nb.canvas = cv;
         nb.overlay = parent.overlay;
+        nb.world = parent.world;
         nb.camera = parent.camera;
         nb.layer = cv->sortingLayer.id;
         nb.order = cv->sortingOrder;
@@ -135,6 +184,8 @@ void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot,
     RectTransform* rt = cgo->GetComponent<RectTransform>();
     if (rt) {
       rt->Layout(parentSize, parentPivot);
+      if (const Batch& in = batches_[static_cast<size_t>(b)]; in.world)
+        rt->screenRect_ = Project(in.camera, rt->screenRect_);
       size = {rt->rect_.width, rt->rect_.height};
       pivot = rt->pivot;
       Graphic* gr = cgo->GetComponent<Graphic>();

@@ -48,11 +48,15 @@ class CanvasSystem : public EngineSystem, public IDrawSource {
   struct Batch {
     Canvas* canvas;
     bool overlay;
+    bool world;  // laid out in world units, each rectangle turned into pixels through the camera
     const Camera* camera;
     int layer, order;
     long long seq;
     std::vector<Element> elements;
   };
+  void LayoutWorldCanvas(Canvas* c, Batch b);
+  // A rectangle in world units as pixels of the camera's view (none without a camera).
+  Rect Project(const Camera* camera, Rect world) const;
   void Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot, int batch, float alpha, bool blocks,
             bool receiver);
   Engine& engine_;

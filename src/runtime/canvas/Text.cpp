@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/Transform.h"
+#include "runtime/canvas/RectTransform.h"
 
 namespace qr {
 
@@ -10,7 +11,10 @@ void Text::Emit(DrawList& out, Rect screen, int outputH, Color tint, const Sprit
   if (text.empty() || screen.width <= 0 || screen.height <= 0) return;
   Color c = color * tint;
   if (c.a <= 0) return;
-  float scale = std::abs(transform()->lossyScale().y);
+  // Pixels per canvas unit: what the layout made of the element's height. On a screen canvas that is the canvas
+  // scale; on a world canvas it also holds the camera's zoom.
+  const RectTransform* rt = rectTransform();
+  float scale = rt && rt->rect().height > 0 ? screen.height / rt->rect().height : std::abs(transform()->lossyScale().y);
   DrawText t;
   t.text = text;
   t.fontSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));

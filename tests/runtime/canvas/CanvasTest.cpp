@@ -206,4 +206,73 @@ TEST(CanvasDrawing, HiddenThingsAreNotDrawn) {
   }
 }
 
+// A label that belongs to a thing in the level: a world canvas placed and scaled by its Transform (0.01 world units
+// per canvas unit) rides along with its parent and is seen through the camera. The camera shows 10 units over
+// 720 px, 72 px a unit, centred on the origin.
+void ExpectRectNear(Rect got, Rect want) {
+  EXPECT_NEAR(got.x, want.x, 1e-3f);
+  EXPECT_NEAR(got.y, want.y, 1e-3f);
+  EXPECT_NEAR(got.width, want.width, 1e-3f);
+  EXPECT_NEAR(got.height, want.height, 1e-3f);
+}
+
+TEST(WorldCanvas, FollowsItsParentThroughTheCameraAndSortsWithTheScene) {
+  UiStage s;
+  GameObject* thing = s.engine->CreateObject("thing");
+  thing->transform()->SetPosition({2, 1, 0});
+  s.canvas->renderMode = RenderMode::WorldSpace;
+  s.canvas->sortingOrder = 1;
+  s.canvas->transform()->SetParent(thing->transform(), false);
+  s.canvas->transform()->SetLocalPosition({0, 0.5f, 0});
+  s.canvas->transform()->SetLocalScale({0.01f, 0.01f, 1});
+  s.canvas->GetComponent<RectTransform>()->sizeDelta = {200, 100};  // 2 x 1 units
+  auto* box = s.Element("box", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  box->gameObject()->AddComponent<Image>()->color = {1, 0, 0, 1};
+  auto* under = s.AddSprite("under", {2, 1.5f, 0}, {0, 1, 0, 1});  // same place, sorted below the canvas
+
+  CanvasSystem::Of(*s.engine)->Layout(1280, 720);
+  ExpectRectNear(box->screenRect(), {640 + 72, 360 + 72, 144, 72});
+  auto px = s.Shoot();
+  EXPECT_TRUE(Near(At(px, 1280, 784, 720 - 468), Rgb{255, 0, 0})) << "the canvas is drawn over the sprite";
+  EXPECT_TRUE(Near(At(px, 1280, 700, 720 - 468), Rgb{0, 0, 255})) << "and only inside its box";
+
+  under->sortingOrder = 2;
+  px = s.Shoot();
+  EXPECT_TRUE(Near(At(px, 1280, 784, 720 - 468), Rgb{0, 255, 0})) << "a sprite sorted above covers it";
+
+  // The thing walks and turns round (mirrored): the label follows, unmirrored, and layout leaves it where it was put.
+  thing->transform()->SetPosition({-1, 0, 0});
+  thing->transform()->SetLocalScale({-1, 1, 1});
+  CanvasSystem::Of(*s.engine)->Layout(1280, 720);
+  ExpectRectNear(box->screenRect(), {640 - 144, 360, 144, 72});
+  EXPECT_EQ(s.canvas->transform()->localPosition(), (Vector3{0, 0.5f, 0}));
+}
+
+// Text on a world canvas is sized in canvas units like any text, so it grows with the camera's zoom.
+TEST(WorldCanvas, TextScalesWithTheView) {
+  auto darkRows = [](int orthographicSize) {
+    UiStage s;
+    s.camera->orthographicSize = static_cast<float>(orthographicSize);
+    s.canvas->renderMode = RenderMode::WorldSpace;
+    s.canvas->transform()->SetLocalScale({0.01f, 0.01f, 1});
+    s.canvas->GetComponent<RectTransform>()->sizeDelta = {300, 100};
+    auto* label = s.Element("label", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})->gameObject()->AddComponent<Text>();
+    label->text = "+40";
+    label->fontSize = 60;
+    label->color = {0, 0, 0, 1};
+    auto px = s.Shoot();
+    int rows = 0;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if (Near(At(px, 1280, x, y), Rgb{0, 0, 0}, 60)) {
+          ++rows;
+          break;
+        }
+    return rows;
+  };
+  int far = darkRows(10), near = darkRows(5);
+  EXPECT_GT(far, 10) << "the text is drawn at a readable size";
+  EXPECT_NEAR(near, 2 * far, far / 4 + 2) << "half the view, twice the height";
+}
+
 }  // namespace
