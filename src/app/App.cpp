@@ -6,11 +6,13 @@
 
 #include "GameTypes.h"
 #include "app/DataDir.h"
+#include "flow/FlowHooks.h"
 #include "runtime/Assets.h"
 #include "runtime/Engine.h"
 #include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
+#include "runtime/SystemOpener.h"
 
 namespace quill {
 namespace fs = std::filesystem;
@@ -210,6 +212,12 @@ int RunApp(const AppOptions& o, const char* argv0) {
   if (!target.empty() && target != first) engine.LoadScene(target);
 
   if (!config.headless) {
+    // A player at a window gets the partner pages in their browser; headless runs only log the address.
+    FlowHooks::openUrl = [](const std::string& address) {
+      qr::Log::Info("Opening " + address);
+      std::string error;
+      if (!qr::OpenWithSystem(address, error)) qr::Log::Warning("cannot open " + address + ": " + error);
+    };
     qr::WindowOptions w;
     w.width = o.width;
     w.height = o.height;

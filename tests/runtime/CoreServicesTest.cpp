@@ -1,4 +1,11 @@
-// Events, the log capture, lookups, transforms, the input queue, replays, text assets and libraries opened at run time.
+// Events, the log capture, lookups, transforms, the input queue, replays, text assets, libraries opened at run time
+// and the system opener.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "runtime/Engine.h"
@@ -6,6 +13,7 @@
 #include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/SharedLibrary.h"
+#include "runtime/SystemOpener.h"
 #include "runtime/TestComponents.h"
 #include "support/TestSupport.h"
 
@@ -226,6 +234,35 @@ TEST(SharedLibraries, OpenTheFirstNameThatLoadsAndNameWhatIsMissing) {
   void (*nothing)() = nullptr;
   EXPECT_FALSE(math.Bind(nothing, "quillory_no_such_function", error));
   EXPECT_EQ(error, "libm.so.6 has no function quillory_no_such_function");
+}
+
+// A partner address is a setting a level author writes; whatever it holds must reach the browser as one argument
+// and never run anything. A stand-in opener writes down the arguments it was given.
+TEST(SystemOpener, PassesTheAddressAsOneArgumentAndNeverThroughAShell) {
+  namespace fs = std::filesystem;
+  fs::path dir = testing_support::TempDir("opener");
+  fs::path opener = dir / "fake-open", args = dir / "args.txt", pwned = dir / "pwned";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" << args.string() << ".part'\n"
+           << "mv '" << args.string() << ".part' '" << args.string() << "'\n";
+  }
+  fs::permissions(opener, fs::perms::owner_all);
+  const std::string address = "https://partner.example/a page?x=1&y=2;touch '" + pwned.string() + "' $(touch " +
+                              pwned.string() + ")";
+  std::string error;
+  ASSERT_TRUE(OpenWithSystem(address, error, opener.string())) << error;
+  for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(args);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "1\n" + address + "\n");
+  EXPECT_FALSE(fs::exists(pwned));
+
+  EXPECT_FALSE(OpenWithSystem(address, error, (dir / "no-such-opener").string()));
+  EXPECT_NE(error.find("no-such-opener"), std::string::npos) << error;
+  EXPECT_FALSE(OpenWithSystem("", error, opener.string()));
+  fs::remove_all(dir);
 }
 
 }  // namespace
