@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/Codec.h"
+#include "runtime/Log.h"
 #include "runtime/Registry.h"
 
 namespace qr {
@@ -141,8 +142,7 @@ class Synth {
 
     auto clip = std::make_shared<AudioClip>();
     clip->path = file;
-    clip->sampleRate = rate;
-    clip->channels = 1;
+    clip->SetFormat(rate, 1);
     const size_t n = static_cast<size_t>(std::lround(static_cast<double>(duration) * rate));
     clip->SetPendingRender(n, [parts, rate, n, volume](std::vector<int16_t>& samples) {
       std::vector<float> mix(n, 0.0f);
@@ -302,6 +302,22 @@ std::shared_ptr<AudioClip> SynthesizeAudioClipText(std::string_view text, const 
   return SynthesizeAudioClip(doc, file, errors, renderNow);
 }
 
+void AudioClip::ReadPending(bool warn) const {
+  auto read = std::move(pendingRead_);
+  pendingRead_ = nullptr;
+  std::vector<std::string> problems;
+  // Clips are made by the loaders (never const) and only shared as const, so filling one in place is sound.
+  read(const_cast<AudioClip&>(*this), problems);
+  readErrors_ = std::move(problems);
+  if (warn)
+    for (const std::string& e : readErrors_) Log::Warning(e + " (the sound is silent)");
+}
+
+const std::vector<std::string>& AudioClip::ReadDescription() const {
+  if (pendingRead_) ReadPending(false);
+  return readErrors_;
+}
+
 std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& file, std::vector<std::string>& errors) {
   auto fail = [&](const std::string& why) {
     errors.push_back(file + ": " + why);
@@ -360,9 +376,8 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& 
   };
   auto clip = std::make_shared<AudioClip>();
   clip->path = file;
-  clip->sampleRate = rate;
-  clip->channels = channels == 2 ? 2 : 1;
-  clip->samples.resize(frames * static_cast<size_t>(clip->channels));
+  clip->SetFormat(rate, channels == 2 ? 2 : 1);
+  clip->samples.resize(frames * static_cast<size_t>(clip->channels()));
   for (size_t f = 0; f < frames; ++f) {
     if (channels == 2) {
       clip->samples[f * 2] = static_cast<int16_t>(std::lround(sample(f, 0) * 32767.0f));
@@ -387,7 +402,17 @@ std::shared_ptr<AudioClip> LoadAudioClipFile(const fs::path& file, const std::st
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == ".wav") return DecodeWav(bytes, rel, errors);
   // Checked now, rendered when first played: a silent run never pays for the sounds it does not mix.
-  if (ext == ".json") return SynthesizeAudioClipText(bytes, rel, errors, /*renderNow=*/false);
+  if (ext == ".json") {
+    auto clip = std::make_shared<AudioClip>();
+    clip->path = rel;
+    clip->SetPendingRead([text = std::move(bytes), rel](AudioClip& self, std::vector<std::string>& problems) {
+      auto described = SynthesizeAudioClipText(text, rel, problems, /*renderNow=*/false);
+      if (!described) return;
+      self = std::move(*described);
+      self.path = rel;
+    });
+    return clip;
+  }
   errors.push_back(rel + ": sounds are .json descriptions or .wav files");
   return nullptr;
 }

@@ -16,6 +16,11 @@ void RegisterAudioModule() {
          std::vector<std::string>& errors) -> std::shared_ptr<const AudioClip> {
         return LoadAudioClipFile(file, rel, errors);
       });
+  AssetDb::RegisterCheck<AudioClip>(
+      [](const AudioClip& clip, const std::string&, std::vector<std::string>& errors) {
+        const auto& problems = clip.ReadDescription();
+        errors.insert(errors.end(), problems.begin(), problems.end());
+      });
   AssetDb::RegisterFolder<AudioClip>("sounds", ".json");
   AssetDb::RegisterFolder<AudioClip>("sounds", ".wav");
 

@@ -207,8 +207,8 @@ unsigned AudioSystem::BufferFor(const std::shared_ptr<const AudioClip>& clip) {
   al.GetError();
   al.GenBuffers(1, &id);
   if (al.GetError() != AL_NO_ERROR) return 0;
-  al.BufferData(id, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
-               static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+  al.BufferData(id, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
+               static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate());
   if (al.GetError() != AL_NO_ERROR) {
     al.DeleteBuffers(1, &id);
     return 0;

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "runtime/Engine.h"
+#include "runtime/Log.h"
 #include "runtime/audio/AudioTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -25,8 +28,8 @@ class SynthLengths : public ::testing::TestWithParam<SynthCase> {};
 TEST_P(SynthLengths, SampleCountFollowsDurationAndRate) {
   auto c = Synth(GetParam().json);
   ASSERT_TRUE(c);
-  EXPECT_EQ(c->sampleRate, GetParam().sampleRate);
-  EXPECT_EQ(c->channels, 1);
+  EXPECT_EQ(c->sampleRate(), GetParam().sampleRate);
+  EXPECT_EQ(c->channels(), 1);
   EXPECT_EQ(c->frames(), GetParam().frames);
 }
 
@@ -137,11 +140,11 @@ TEST(WavFiles, DecodeFormats) {
   auto m16 = DecodeWav(Wav(1, 1, 8000, 16, std::string("\x00\x00\x00\x40\x00\xC0", 6)), "sounds/a.wav", errors);
   ASSERT_TRUE(m16);
   EXPECT_EQ(m16->samples, (std::vector<int16_t>{0, 16384, -16384}));
-  EXPECT_EQ(m16->sampleRate, 8000);
+  EXPECT_EQ(m16->sampleRate(), 8000);
   // 8-bit stereo keeps both channels: (255, 0) is nearly full scale each way.
   auto s8 = DecodeWav(Wav(1, 2, 11025, 8, std::string("\xFF\x00\x80\x80", 4)), "sounds/b.wav", errors);
   ASSERT_TRUE(s8);
-  EXPECT_EQ(s8->channels, 2);
+  EXPECT_EQ(s8->channels(), 2);
   EXPECT_EQ(s8->frames(), 2u);
   EXPECT_GT(s8->samples[0], 32000);
   EXPECT_LT(s8->samples[1], -32000);
@@ -187,6 +190,50 @@ TEST(ShippedSounds, AllLoad) {
     }
   }
   EXPECT_GE(files, 2);
+}
+
+// A bank names every sound and a run plays a few, so a description is read when first needed, not at load. A bad
+// one then warns once and stays silent in play, while validation still names it.
+TEST(SoundAssets, DescriptionsAreReadOnFirstUseAndValidationStillNamesTheirErrors) {
+  auto dir = testing_support::TempDir("lazy-sounds");
+  std::filesystem::create_directories(dir / "sounds");
+  std::filesystem::copy_file(testing_support::DataDir() / "project.json", dir / "project.json");
+  std::ofstream(dir / "sounds" / "good.json") << R"({"format":1,"sampleRate":22050,"wave":"sine","frequency":440,"duration":0.5})";
+  std::ofstream(dir / "sounds" / "bad.json") << R"({"format":1,"wave":"pulse","frequency":440,"duration":1})";
+  const std::string badError = "sounds/bad.json: $.wave: expected sine, square, triangle, saw or noise, got the string \"pulse\"";
+  auto engine = testing_support::MakeEngine(dir);
+  std::vector<std::string> errors;
+
+  auto good = engine->assets().Load<AudioClip>("sounds/good.json", errors);
+  ASSERT_TRUE(good);
+  EXPECT_FALSE(good->rendered());
+  EXPECT_EQ(good->sampleRate(), 22050);
+  EXPECT_FLOAT_EQ(good->length(), 0.5f);
+  EXPECT_FALSE(good->rendered()) << "knowing its length does not make its samples";
+  good->Render();
+  EXPECT_EQ(good->samples.size(), 11025u);
+  EXPECT_EQ(good->path, "sounds/good.json");
+
+  auto bad = engine->assets().Load<AudioClip>("sounds/bad.json", errors);
+  ASSERT_TRUE(bad);
+  EXPECT_TRUE(errors.empty());
+  {
+    LogCapture log;
+    EXPECT_EQ(bad->length(), 0.0f);
+    EXPECT_EQ(bad->frames(), 0u);
+    bad->Render();
+    EXPECT_TRUE(bad->samples.empty());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, badError + " (the sound is silent)"));
+  }
+  // Validation reads the same way and reports the file, whether or not play has read it already.
+  EXPECT_FALSE(engine->assets().LoadAs(typeid(AudioClip), "sounds/bad.json", errors));
+  EXPECT_EQ(errors, std::vector<std::string>{badError});
+  auto fresh = testing_support::MakeEngine(dir);
+  errors.clear();
+  EXPECT_FALSE(fresh->assets().LoadAs(typeid(AudioClip), "sounds/bad.json", errors));
+  EXPECT_EQ(errors, std::vector<std::string>{badError});
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
