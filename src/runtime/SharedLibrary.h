@@ -38,3 +38,10 @@ class SharedLibrary {
 };
 
 }  // namespace qr
+
+// For tables of a library's functions, written as lists of X(prefix, name) (see SdlLibraries.h): declares one
+// member per function, typed from the library's own header, and binds them all, stopping at the first missing one:
+//   struct Table { LIST(QR_DECLARE_FUNCTION) };
+//   bool ok = true LIST(QR_BIND_FUNCTION);  // with `library`, `table` and `error` in scope
+#define QR_DECLARE_FUNCTION(prefix, name) decltype(&::prefix##name) name = nullptr;
+#define QR_BIND_FUNCTION(prefix, name) &&library.Bind(table.name, #prefix #name, error)

@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "runtime/SharedLibrary.h"
-
 namespace qr {
 
 AlFunctions al;
@@ -11,17 +9,12 @@ AlcFunctions alc;
 
 namespace {
 
-// Expands a function list into "&& bound(first) && bound(second) ...": the first missing one stops the chain.
-#define QR_BIND_FUNCTION(prefix, name) &&library.Bind(table.name, #prefix #name, error)
-
 bool Bind(const SharedLibrary& library, AlFunctions& table, std::string& error) {
   return true QR_AL_FUNCTIONS(QR_BIND_FUNCTION);
 }
 bool Bind(const SharedLibrary& library, AlcFunctions& table, std::string& error) {
   return true QR_ALC_FUNCTIONS(QR_BIND_FUNCTION);
 }
-
-#undef QR_BIND_FUNCTION
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include "runtime/SharedLibrary.h"
+
 namespace qr {
 
 // OpenAL Soft, loaded when a sound device is first opened rather than linked: a headless run stays silent and never
@@ -20,14 +22,12 @@ namespace qr {
   X(alc, CloseDevice) X(alc, CreateContext) X(alc, DestroyContext) X(alc, GetCurrentContext) X(alc, GetIntegerv)     \
   X(alc, GetProcAddress) X(alc, IsExtensionPresent) X(alc, MakeContextCurrent) X(alc, OpenDevice)
 
-#define QR_DECLARE_FUNCTION(prefix, name) decltype(&::prefix##name) name = nullptr;
 struct AlFunctions {
   QR_AL_FUNCTIONS(QR_DECLARE_FUNCTION)
 };
 struct AlcFunctions {
   QR_ALC_FUNCTIONS(QR_DECLARE_FUNCTION)
 };
-#undef QR_DECLARE_FUNCTION
 
 // Called as al.SourcePlay(...), alc.OpenDevice(...).
 extern AlFunctions al;

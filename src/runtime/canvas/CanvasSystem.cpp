@@ -88,15 +88,7 @@ void CanvasSystem::Layout(int w, int h) {
       rt->written_ = t->localPosition();
       rt->laidOut_ = true;
     }
-    int index = static_cast<int>(batches_.size());
-    batches_.push_back(std::move(b));
-    float alpha = 1;
-    bool blocks = true;
-    if (auto* g = c->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled()) {
-      alpha = g->alpha;
-      blocks = g->blocksRaycasts;
-    }
-    Walk(c->gameObject(), size, {0.5f, 0.5f}, index, alpha, blocks, HasReceiver(c->gameObject()));
+    WalkRoot(c, std::move(b), size, {0.5f, 0.5f});
   }
   // Nested canvases with their own sorting were added as the walk met them; every batch sorts by its keys.
 }
@@ -126,6 +118,10 @@ void CanvasSystem::LayoutWorldCanvas(Canvas* c, Batch b) {
     if (view.height > 0) pixelsPerUnit = pixels.height / view.height;
   }
   c->scaleFactor_ = std::abs(s.y) * pixelsPerUnit;  // pixels per canvas unit, for nested canvases and tools
+  WalkRoot(c, std::move(b), size, pivot);
+}
+
+void CanvasSystem::WalkRoot(Canvas* c, Batch b, Vector2 size, Vector2 pivot) {
   int index = static_cast<int>(batches_.size());
   batches_.push_back(std::move(b));
   float alpha = 1;

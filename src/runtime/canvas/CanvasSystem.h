@@ -55,6 +55,8 @@ class CanvasSystem : public EngineSystem, public IDrawSource {
     std::vector<Element> elements;
   };
   void LayoutWorldCanvas(Canvas* c, Batch b);
+  // Adds a root canvas's batch and lays out and collects everything below it.
+  void WalkRoot(Canvas* c, Batch b, Vector2 size, Vector2 pivot);
   // A rectangle in world units as pixels of the camera's view (none without a camera).
   Rect Project(const Camera* camera, Rect world) const;
   void Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot, int batch, float alpha, bool blocks,

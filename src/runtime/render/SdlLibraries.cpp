@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "runtime/SharedLibrary.h"
-
 namespace qr {
 
 SdlFunctions sdl;
@@ -11,9 +9,6 @@ SdlImageFunctions img;
 SdlTtfFunctions ttf;
 
 namespace {
-
-// Expands a function list into "&& bound(first) && bound(second) ...": the first missing one stops the chain.
-#define QR_BIND_FUNCTION(prefix, name) &&library.Bind(table.name, #prefix #name, error)
 
 bool Bind(const SharedLibrary& library, SdlFunctions& table, std::string& error) {
   return true QR_SDL_FUNCTIONS(QR_BIND_FUNCTION);
@@ -24,8 +19,6 @@ bool Bind(const SharedLibrary& library, SdlImageFunctions& table, std::string& e
 bool Bind(const SharedLibrary& library, SdlTtfFunctions& table, std::string& error) {
   return true QR_TTF_FUNCTIONS(QR_BIND_FUNCTION);
 }
-
-#undef QR_BIND_FUNCTION
 
 }  // namespace
 

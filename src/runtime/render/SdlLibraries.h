@@ -6,6 +6,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "runtime/SharedLibrary.h"
+
 namespace qr {
 
 // SDL, SDL_image and SDL_ttf, loaded on first use rather than linked: a headless run that draws nothing never pays
@@ -27,7 +29,6 @@ namespace qr {
   X(TTF_, Init) X(TTF_, OpenFont) X(TTF_, RenderUTF8_Blended) X(TTF_, RenderUTF8_Blended_Wrapped)                    \
   X(TTF_, SetFontOutline) X(TTF_, SetFontWrappedAlign) X(TTF_, SizeUTF8) X(TTF_, WasInit)
 
-#define QR_DECLARE_FUNCTION(prefix, name) decltype(&::prefix##name) name = nullptr;
 struct SdlFunctions {
   QR_SDL_FUNCTIONS(QR_DECLARE_FUNCTION)
 };
@@ -37,7 +38,6 @@ struct SdlImageFunctions {
 struct SdlTtfFunctions {
   QR_TTF_FUNCTIONS(QR_DECLARE_FUNCTION)
 };
-#undef QR_DECLARE_FUNCTION
 
 // Called as sdl.CreateWindow(...), img.SavePNG(...), ttf.OpenFont(...). (SDL_image and SDL_ttf report their
 // errors through SDL_GetError.)
