@@ -15,7 +15,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/canvas/Text.h"
 #include "runtime/physics/Collider2D.h"
-#include "runtime/physics/Physics2D.h"
+#include "runtime/physics/PhysicsWorld.h"
 #include "runtime/physics/Rigidbody2D.h"
 #include "services/SoundBankPlayer.h"
 
@@ -183,11 +183,19 @@ void IdeaBehavior::ClimbingStep() {
 
 // ---- probes -------------------------------------------------------------------------------------------------
 
+qr::PhysicsWorld* IdeaBehavior::World() const {
+  if (!world_) world_ = engine().GetSystem<qr::PhysicsWorld>();
+  return world_;
+}
+
 IdeaBehavior* IdeaBehavior::IsOnOtherLightBulb() const {
   qr::Transform* probe = LedgeCheck.Get();
   if (!probe) return nullptr;
+  qr::PhysicsWorld* world = World();
+  if (!world) return nullptr;
   const qr::Vector3 p = probe->position();
-  for (qr::Collider2D* c : qr::Physics2D::OverlapCircleAll(engine(), {p.x, p.y}, OnIdeaCheckRadius, LedgeCheckMask)) {
+  world->OverlapCircle({p.x, p.y}, OnIdeaCheckRadius, LedgeCheckMask, probeHits_);
+  for (qr::Collider2D* c : probeHits_) {
     if (c->gameObject() == gameObject()) continue;
     IdeaBehavior* idea = c->gameObject()->GetComponentInParent<IdeaBehavior>();
     // The idea's own sensor and blocker children are not another idea.
@@ -202,9 +210,11 @@ bool IdeaBehavior::CanWalkForward() const {
   const qr::Collider2D* body = collider2d.Get();
   const float halfHeight = body ? body->bounds().extents.y : 0.0f;
   const float height = std::max(0.0f, halfHeight - ForwardBoundHeightReduction);
+  qr::PhysicsWorld* world = World();
+  if (!world) return true;
   const qr::Vector3 p = probe->position();
-  for (qr::Collider2D* c :
-       qr::Physics2D::OverlapBoxAll(engine(), {p.x, p.y}, {ForwardBoundWidth, height}, 0, ObstacleCheckMask))
+  world->OverlapBox({p.x, p.y}, {ForwardBoundWidth, height}, 0, ObstacleCheckMask, probeHits_);
+  for (qr::Collider2D* c : probeHits_)
     if (c->gameObject() != gameObject()) return false;
   return true;
 }

@@ -18,6 +18,7 @@ class Animator;
 class AudioSource;
 class Collider2D;
 class GameObject;
+class PhysicsWorld;
 class Rigidbody2D;
 class Text;
 class Transform;
@@ -208,11 +209,16 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   void CountDeath();
   float StepLength() const;
 
+  qr::PhysicsWorld* World() const;
+
   IdeaStates _state = IdeaStates::Walking;
   bool _isDead = false;
   int spawnSlot_ = -1;
   int landListener_ = 0;
   qr::Ref<qr::GameObject> soundEmitter_;
+  // The probes run every step: the world is looked up once and their results land in one reused list.
+  mutable qr::PhysicsWorld* world_ = nullptr;  // lives as long as the engine, so as long as this component
+  mutable std::vector<qr::Collider2D*> probeHits_;
 };
 
 }  // namespace quill

@@ -1,6 +1,7 @@
 #include "runtime/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "runtime/Log.h"
 #include "runtime/Registry.h"
@@ -73,6 +74,11 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   go->placed_ = true;
   go->RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
   return go;
+}
+
+size_t Engine::NewSingletonSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 void Engine::OnComponentAttached(Component* c) {
@@ -177,6 +183,7 @@ GameObject* Engine::Build(const TemplateDef& def, const Vector3* position, const
     if (plain || od.hasPosition) t->localPosition_ = od.position;
     if (plain || od.hasRotation) t->localRotation_ = Quaternion::FromZDegrees(od.rotation);
     if (plain || od.hasScale) t->localScale_ = od.scale;
+    t->ForgetWorld();
     t->hasChanged = true;
     ic.objects[i] = go;
   }
@@ -338,6 +345,7 @@ void Engine::DestroyObjectNow(GameObject* go) {
   if (t->parent_) std::erase(t->parent_->children_, t);
   else if (go->scene_) std::erase(go->scene_->roots_, go);
   t->parent_ = nullptr;
+  t->ForgetWorld();
 
   for (GameObject* g : all) {
     std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(g->shared_from_this());
@@ -355,8 +363,10 @@ void Engine::DestroyObjectNow(GameObject* go) {
   }
   std::vector<std::shared_ptr<Component>> released;
   for (GameObject* g : all) {
-    g->transform()->children_.clear();
-    if (g != go) g->transform()->parent_ = nullptr;
+    Transform* gt = g->transform();
+    gt->ForgetWorld();
+    gt->children_.clear();
+    if (g != go) gt->parent_ = nullptr;
     // Components kept readable by a Keep handle keep their object's memory with them; the object no longer
     // owns them, so nothing cycles.
     std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(g->shared_from_this());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -170,7 +171,10 @@ class Engine {
   // One slot per type, cleared with the engine, so every test starts without a game instance.
   template <class T>
   T*& Singleton() {
-    return reinterpret_cast<T*&>(singletons_[typeid(T)]);
+    // Game code asks every step (is the game paused?): a numbered slot per type, not a hashed type name.
+    static const size_t slot = NewSingletonSlot();
+    if (singletons_.size() <= slot) singletons_.resize(slot + 1, nullptr);
+    return reinterpret_cast<T*&>(singletons_[slot]);
   }
 
   // ---- the run report and the end of a run ----
@@ -244,7 +248,8 @@ class Engine {
   long long seq_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
-  std::unordered_map<std::type_index, void*> singletons_;
+  static size_t NewSingletonSlot();
+  std::deque<void*> singletons_;  // a deque, so that a slot handed out stays put while others are added
   nlohmann::json report_ = nlohmann::json::object();
   bool stopRequested_ = false;
   std::string stopReason_;

@@ -10,6 +10,7 @@
 namespace qr {
 
 Transform::Affine Transform::LocalToWorld() const {
+  if (worldKnown_) return world_;
   // Most objects are not turned; skipping the trigonometry for them keeps deep hierarchies cheap to resolve.
   float c = 1, s = 0;
   if (localRotation_.z != 0) {
@@ -19,16 +20,47 @@ Transform::Affine Transform::LocalToWorld() const {
   }
   Affine m{c * localScale_.x, s * localScale_.x, -s * localScale_.y, c * localScale_.y, localPosition_.x,
            localPosition_.y};
-  if (!parent_) return m;
-  Affine p = parent_->LocalToWorld();
-  return {p.a * m.a + p.c * m.b,         p.b * m.a + p.d * m.b,         p.a * m.c + p.c * m.d,
-          p.b * m.c + p.d * m.d,         p.a * m.tx + p.c * m.ty + p.tx, p.b * m.tx + p.d * m.ty + p.ty};
+  if (parent_) {
+    Affine p = parent_->LocalToWorld();
+    m = {p.a * m.a + p.c * m.b,         p.b * m.a + p.d * m.b,         p.a * m.c + p.c * m.d,
+         p.b * m.c + p.d * m.d,         p.a * m.tx + p.c * m.ty + p.tx, p.b * m.tx + p.d * m.ty + p.ty};
+  }
+  world_ = m;
+  worldKnown_ = true;
+  return m;
 }
 
 void Transform::MarkChanged() {
   hasChanged = true;
+  worldKnown_ = false;
   ++changeSerial;
   for (Transform* c : children_) c->MarkChanged();
+}
+
+void Transform::MarkSynced() {
+  hasChanged = false;
+  worldKnown_ = false;
+  for (Transform* c : children_) c->MarkSynced();
+}
+
+void Transform::ForgetWorld() {
+  worldKnown_ = false;
+  for (Transform* c : children_) c->ForgetWorld();
+}
+
+void Transform::SetPoseFromPhysics(Vector3 p, const Quaternion* rotation) {
+  if (parent_) {
+    Vector3 local = parent_->InverseTransformPoint(p);
+    float z = p.z;
+    for (Transform* q = parent_; q; q = q->parent_) z -= q->localPosition_.z;
+    localPosition_ = {local.x, local.y, z};
+  } else {
+    localPosition_ = p;
+  }
+  if (rotation) localRotation_ = parent_ ? parent_->rotation().Inverse() * *rotation : *rotation;
+  // Still a change for anything that compares serials; only the flags the sync would clear stay clear.
+  ++changeSerial;
+  MarkSynced();
 }
 
 void Transform::SetLocalPosition(Vector3 p) {

@@ -40,6 +40,10 @@ class Transform final : public Component {
   // The first child (not deeper) with that name.
   Transform* Find(std::string_view name) const;
 
+  // Physics writing a body's pose back: the world position (and rotation, when given) is set as SetPosition and
+  // SetRotation set it, and this transform and everything below it count as synced (hasChanged clear).
+  void SetPoseFromPhysics(Vector3 position, const Quaternion* rotation);
+
   // Set on any change to this transform or an ancestor; physics clears it once synced.
   bool hasChanged = false;
   // Counts changes to any transform, so physics can tell in O(1) that nothing moved since it last synced.
@@ -53,12 +57,18 @@ class Transform final : public Component {
   };
   Affine LocalToWorld() const;
   void MarkChanged();
+  void MarkSynced();   // hasChanged cleared and the world map forgotten, here and below
+  void ForgetWorld();  // the world map forgotten, here and below (the engine sets local values directly)
 
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // The local-to-world map as last worked out; every change here or above forgets it, so it is always what working
+  // it out again would give. Probes read the same parent's map several times a step.
+  mutable Affine world_;
+  mutable bool worldKnown_ = false;
 };
 
 }  // namespace qr

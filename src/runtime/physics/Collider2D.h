@@ -93,6 +93,8 @@ class Collider2D : public Component {
   b2Body* b2body_ = nullptr;     // the owner's Box2D body, or this collider's own static one
   std::vector<b2Fixture*> fixtures_;
   int layer_ = 0;                // the layer the fixtures were filtered with
+  uint32_t firstSource_ = 0;     // the world's query sources of this collider's shapes, while the index holds them
+  uint32_t sourceCount_ = 0;
   bool dirty_ = false;           // shape must be rebuilt
   bool queuedDirty_ = false;
   bool warnedShape_ = false;

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#ifdef QUILLORY_QUERY_CROSSCHECK
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#endif
 
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
@@ -256,9 +261,79 @@ bool ShapesTouch(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape
   return out.distance <= CoreRadius(sa) + CoreRadius(sb) + kTouch;
 }
 
-void ClearChanged(Transform* t) {
-  t->hasChanged = false;
-  for (Transform* c : t->children()) ClearChanged(c);
+// Entries at least this wide are tried by every query rather than sorted in with the rest.
+constexpr float kWideEntry = 8.0f;
+
+using QueryShape = PhysicsWorld::QueryShape;
+
+QueryShape QueryShapeOf(const b2Shape* s, int child, const b2Transform& xf) {
+  QueryShape q;
+  switch (s->GetType()) {
+    case b2Shape::e_circle: {
+      b2Vec2 c = b2Mul(xf, static_cast<const b2CircleShape*>(s)->m_p);
+      float r = s->m_radius;
+      q = {QueryShape::Disc, c.x - r, c.y - r, c.x + r, c.y + r, c.x, c.y, r};
+      break;
+    }
+    case b2Shape::e_polygon: {
+      // The same world corners GJK works from.
+      auto* p = static_cast<const b2PolygonShape*>(s);
+      b2Vec2 v[b2_maxPolygonVertices];
+      b2Vec2 lo = v[0] = b2Mul(xf, p->m_vertices[0]), hi = lo;
+      for (int i = 1; i < p->m_count; ++i) {
+        v[i] = b2Mul(xf, p->m_vertices[i]);
+        lo = b2Min(lo, v[i]);
+        hi = b2Max(hi, v[i]);
+      }
+      bool rect = p->m_count == 4;
+      for (int i = 0; rect && i < 4; ++i) {
+        const b2Vec2 a = v[i], b = v[(i + 1) % 4];
+        rect = (a.x == b.x) != (a.y == b.y);
+      }
+      q = {rect ? QueryShape::Rect : QueryShape::Other, lo.x, lo.y, hi.x, hi.y};
+      break;
+    }
+    case b2Shape::e_edge: {
+      auto* e = static_cast<const b2EdgeShape*>(s);
+      b2Vec2 a = b2Mul(xf, e->m_vertex1), b = b2Mul(xf, e->m_vertex2);
+      q = {QueryShape::Other, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+      break;
+    }
+    default: {
+      b2AABB box;
+      s->ComputeAABB(&box, xf, child);
+      q = {QueryShape::Other, box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y};
+      break;
+    }
+  }
+  return q;
+}
+
+// How far from the touching line a decision from the boxes must be: far above kTouch, and above what GJK's floats
+// can be off by at that distance from the origin. Closer calls go to GJK.
+float QuerySlack(b2Vec2 at) { return 1e-3f * std::max(1.0f, (std::abs(at.x) + std::abs(at.y)) * 0.01f); }
+
+// Whether the shapes touch, decided from their boxes where that is clear by more than `slack`: 1 touching,
+// 0 apart, -1 for GJK to tell. Agrees with ShapesTouch wherever it answers.
+int QuickTouch(const QueryShape& a, const QueryShape& b, float slack) {
+  const float gx = std::max(a.x0 - b.x1, b.x0 - a.x1);
+  const float gy = std::max(a.y0 - b.y1, b.y0 - a.y1);
+  if (gx > slack || gy > slack) return 0;
+  if (a.kind == QueryShape::Rect && b.kind == QueryShape::Rect) return gx < -slack && gy < -slack ? 1 : -1;
+  if (a.kind == QueryShape::Disc && b.kind == QueryShape::Disc) {
+    float dx = a.cx - b.cx, dy = a.cy - b.cy, d = std::sqrt(dx * dx + dy * dy), r = a.r + b.r;
+    return d < r - slack ? 1 : d > r + slack ? 0 : -1;
+  }
+  const QueryShape* disc = a.kind == QueryShape::Disc ? &a : b.kind == QueryShape::Disc ? &b : nullptr;
+  const QueryShape* rect = a.kind == QueryShape::Rect ? &a : b.kind == QueryShape::Rect ? &b : nullptr;
+  if (!disc || !rect) return -1;
+  const float cx = disc->cx, cy = disc->cy;
+  if (cx > rect->x0 + slack && cx < rect->x1 - slack && cy > rect->y0 + slack && cy < rect->y1 - slack)
+    return 1;  // the centre well inside
+  const float dx = std::max({rect->x0 - cx, 0.0f, cx - rect->x1});
+  const float dy = std::max({rect->y0 - cy, 0.0f, cy - rect->y1});
+  const float d = std::sqrt(dx * dx + dy * dy);
+  return d < disc->r - slack ? 1 : d > disc->r + slack ? 0 : -1;
 }
 
 float AngleOf(const Transform& t) { return t.rotation().ZRadians(); }
@@ -406,6 +481,7 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
   def.enabled = rb->ActiveInWorld();
   def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
   rb->body_ = world_->CreateBody(&def);
+  indexStale_ = true;
   rb->lastPosition_ = {p.x, p.y};
   rb->lastAngle_ = def.angle;
   rb->lastScale_ = t->lossyScale();
@@ -421,6 +497,7 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
 
 void PhysicsWorld::DestroyBody(Rigidbody2D* rb) {
   if (!rb->body_) return;
+  indexStale_ = true;
   auto carried = rb->colliders_;
   for (Collider2D* c : carried) Detach(c);
   world_->DestroyBody(rb->body_);
@@ -455,6 +532,7 @@ void PhysicsWorld::Attach(Collider2D* c) {
 
 void PhysicsWorld::Detach(Collider2D* c) {
   if (!c->b2body_) return;
+  indexStale_ = true;
   for (b2Fixture* f : c->fixtures_) c->b2body_->DestroyFixture(f);
   c->fixtures_.clear();
   if (c->body_) {
@@ -515,6 +593,7 @@ std::vector<ShapeSpec> ShapesFor(const Collider2D& c, const b2Body& body) {
 void PhysicsWorld::BuildFixtures(Collider2D* c) {
   c->layer_ = c->gameObject()->layer();
   c->dirty_ = false;
+  indexStale_ = true;
   std::vector<ShapeSpec> shapes = ShapesFor(*c, *c->b2body_);
   if (shapes.empty()) {
     if (!c->warnedShape_) {
@@ -545,6 +624,7 @@ void PhysicsWorld::RefreshShape(Collider2D* c) {
   for (size_t i = 0; sameLayout && i < shapes.size(); ++i)
     sameLayout = c->fixtures_[i]->GetType() == shapes[i].type && c->fixtures_[i]->IsSensor() == c->isTrigger_;
   if (!sameLayout || shapes.empty()) {
+    indexStale_ = true;
     for (b2Fixture* f : c->fixtures_) c->b2body_->DestroyFixture(f);
     c->fixtures_.clear();
     BuildFixtures(c);
@@ -567,6 +647,7 @@ void PhysicsWorld::RefreshShape(Collider2D* c) {
   if (!changed) return;
   // Re-placing the body at its own pose refreshes the broad-phase boxes of the edited shapes.
   c->b2body_->SetTransform(c->b2body_->GetPosition(), c->b2body_->GetAngle());
+  indexStale_ = true;
   if (c->body_) c->body_->ApplyMass();
 }
 
@@ -581,6 +662,7 @@ void PhysicsWorld::ApplyDirty() {
 
 void PhysicsWorld::SyncTransforms() {
   if (Transform::changeSerial == syncedSerial_ && dirty_.empty()) return;
+  indexMoved_ = true;
   ApplyDirty();
   for (Rigidbody2D* rb : bodies_) {
     Transform* t = rb->transform();
@@ -666,6 +748,7 @@ void PhysicsWorld::FixedStep() {
   const ProjectSettings& ps = engine_.project();
   world_->SetGravity({ps.gravity.x, ps.gravity.y});
   world_->Step(engine_.time().FixedDeltaTime(), ps.velocityIterations, ps.positionIterations);
+  indexMoved_ = true;
   WriteBack();
   DeliverTriggers();
 }
@@ -681,11 +764,14 @@ void PhysicsWorld::WriteBack() {
     if (p.x == rb->lastPosition_.x && p.y == rb->lastPosition_.y && a == rb->lastAngle_) continue;
     Transform* t = rb->transform();
     float z = t->parent() ? t->position().z : t->localPosition().z;
-    t->SetPosition({p.x, p.y, z});
-    if (!rb->freezeRotation_ || a != rb->lastAngle_) t->SetRotation(Quaternion::FromZDegrees(a * kRad2Deg));
+    if (!rb->freezeRotation_ || a != rb->lastAngle_) {
+      const Quaternion q = Quaternion::FromZDegrees(a * kRad2Deg);
+      t->SetPoseFromPhysics({p.x, p.y, z}, &q);
+    } else {
+      t->SetPoseFromPhysics({p.x, p.y, z}, nullptr);
+    }
     rb->lastPosition_ = {p.x, p.y};
     rb->lastAngle_ = a;
-    ClearChanged(t);
   }
   if (clean) {
     syncedSerial_ = Transform::changeSerial;
@@ -787,58 +873,214 @@ void PhysicsWorld::AddToReport(nlohmann::json& report) {
 
 // ---- queries -------------------------------------------------------------------------------------------------------
 
-void PhysicsWorld::Query(const b2Shape& shape, const b2Transform& xf, LayerMask mask, std::vector<Collider2D*>& out) {
-  SyncTransforms();
+void PhysicsWorld::RefreshQueryIndex() {
+  if (indexStale_) {
+    narrow_.clear();
+    wide_.clear();
+    querySources_.clear();
+    const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
+    for (Collider2D* c : colliders_) {
+      c->firstSource_ = static_cast<uint32_t>(querySources_.size());
+      c->sourceCount_ = 0;
+      // A body switched off has no shapes in Box2D's tree either.
+      if (!c->b2body_ || !c->b2body_->IsEnabled()) continue;
+      for (b2Fixture* f : c->fixtures_)
+        for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {
+          const QueryShape world = QueryShapeOf(f->GetShape(), i, c->b2body_->GetTransform());
+          querySources_.push_back({QueryShapeOf(f->GetShape(), i, identity), world, f, c->b2body_, i});
+          QueryEntry e{world, c, static_cast<uint32_t>(querySources_.size() - 1), 0};
+          (world.x1 - world.x0 > kWideEntry ? wide_ : narrow_).push_back(e);
+          ++c->sourceCount_;
+        }
+    }
+    indexStale_ = false;
+    indexMoved_ = true;
+  }
+  if (!indexMoved_) return;
+  indexMoved_ = false;
+  auto place = [this](QueryEntry& e) {
+    QuerySource& src = querySources_[e.source];
+    const b2Transform& xf = src.body->GetTransform();
+    if (src.local.kind == QueryShape::Other || xf.q.s != 0 || xf.q.c != 1) {
+      e.shape = QueryShapeOf(src.fixture->GetShape(), src.child, xf);
+    } else {
+      // Unturned: the same sums b2Mul does, so the same corners GJK sees.
+      const QueryShape& l = src.local;
+      const float px = xf.p.x, py = xf.p.y;
+      if (l.kind == QueryShape::Disc) {
+        const float cx = l.cx + px, cy = l.cy + py;
+        e.shape = {l.kind, cx - l.r, cy - l.r, cx + l.r, cy + l.r, cx, cy, l.r};
+      } else {
+        e.shape = {l.kind, l.x0 + px, l.y0 + py, l.x1 + px, l.y1 + py};
+      }
+    }
+    src.world = e.shape;
+  };
+  for (QueryEntry& e : wide_) place(e);
+  for (QueryEntry& e : narrow_) place(e);
+  // A step moves things a little, so the order is nearly right already: insertion sort mends it in about one pass.
+  for (size_t i = 1; i < narrow_.size(); ++i) {
+    if (narrow_[i - 1].shape.x0 <= narrow_[i].shape.x0) continue;
+    QueryEntry e = narrow_[i];
+    size_t k = i;
+    for (; k > 0 && narrow_[k - 1].shape.x0 > e.shape.x0; --k) narrow_[k] = narrow_[k - 1];
+    narrow_[k] = e;
+  }
+  narrowStart_.clear();
+  if (narrow_.empty()) return;
+  float reach = narrow_.front().shape.x1;
+  for (QueryEntry& e : narrow_) e.reach = reach = std::max(reach, e.shape.x1);
+  // About one entry per bucket: where each bucket's stretch of left edges starts in narrow_.
+  narrowOrigin_ = narrow_.front().shape.x0;
+  const float span = narrow_.back().shape.x0 - narrowOrigin_;
+  const size_t buckets = std::min<size_t>(narrow_.size(), 4096);
+  narrowBucket_ = span > 0 ? span / static_cast<float>(buckets) : 1.0f;
+  for (size_t b = 0, i = 0; b <= buckets; ++b) {
+    const float from = narrowOrigin_ + static_cast<float>(b) * narrowBucket_;
+    while (i < narrow_.size() && narrow_[i].shape.x0 < from) ++i;
+    narrowStart_.push_back(static_cast<uint32_t>(i));
+  }
+}
+
+size_t PhysicsWorld::FirstReaching(float x) const {
+  size_t i = 0;
+  if (!narrowStart_.empty() && x > narrowOrigin_) {
+    const float b = (x - narrowOrigin_) / narrowBucket_;
+    const float last = static_cast<float>(narrowStart_.size() - 1);
+    i = narrowStart_[b < last ? static_cast<size_t>(b) : narrowStart_.size() - 1];
+  }
+  // The bucket only gives a place to start; the edges decide. Everything before the result ends left of x.
+  while (i < narrow_.size() && narrow_[i].reach < x) ++i;
+  while (i > 0 && narrow_[i - 1].reach >= x) --i;
+  return i;
+}
+
+// A query shape: its box for the quick decisions, and the Box2D shape, made only when a close call needs GJK.
+struct PhysicsWorld::QueryProbe {
+  Vector2 center;
+  float angleDegrees = 0, hx = 0, hy = 0;  // a box
+  float radius = -1;                       // a circle, when 0 or more
+  QueryShape quick;
+  bool made = false;
+  b2PolygonShape box;
+  b2CircleShape circle;
+  b2Transform xf;
+
+  const b2Shape& Shape() {
+    if (!made) {
+      made = true;
+      if (radius >= 0) {
+        circle.m_radius = radius;
+        xf = b2Transform(B2(center), b2Rot(0));
+      } else {
+        box.SetAsBox(hx, hy);
+        xf = b2Transform(B2(center), b2Rot(angleDegrees * kDeg2Rad));
+      }
+    }
+    return radius >= 0 ? static_cast<const b2Shape&>(circle) : static_cast<const b2Shape&>(box);
+  }
+};
+
+void PhysicsWorld::Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
+  if (Transform::changeSerial != syncedSerial_ || !dirty_.empty()) SyncTransforms();
   out.clear();
-  b2AABB box;
-  shape.ComputeAABB(&box, xf, 0);
+  if (indexStale_ || indexMoved_) RefreshQueryIndex();
+  const QueryShape& q = probe.quick;
+  const float slack = QuerySlack(B2(probe.center));
+  // Whatever comes within touching distance of the query has its box that close too; the slack is wider.
+  const float x0 = q.x0 - slack, y0 = q.y0 - slack, x1 = q.x1 + slack, y1 = q.y1 + slack;
+  auto consider = [&](const QueryEntry& e) {
+    Collider2D* c = e.collider;
+    if (!mask.Contains(c->gameObject()->layer())) return;
+    if (std::find(out.begin(), out.end(), c) != out.end()) return;
+    int touch = QuickTouch(q, e.shape, slack);
+    if (touch < 0) {
+      const QuerySource& src = querySources_[e.source];
+      const b2Shape& shape = probe.Shape();
+      touch = ShapesTouch(&shape, 0, probe.xf, src.fixture->GetShape(), src.child, src.body->GetTransform());
+    }
+    if (touch) out.push_back(c);
+  };
+  auto overlaps = [&](const QueryShape& b) { return b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0; };
+  for (const QueryEntry& e : wide_)
+    if (e.shape.x0 <= x1 && overlaps(e.shape)) consider(e);
+  const size_t n = narrow_.size();
+  for (size_t i = FirstReaching(x0); i < n && narrow_[i].shape.x0 <= x1; ++i)
+    if (overlaps(narrow_[i].shape)) consider(narrow_[i]);
+  // Collider creation order; the list is a handful long.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t k = i; k > 0 && out[k - 1]->id_ > out[k]->id_; --k) std::swap(out[k - 1], out[k]);
+#ifdef QUILLORY_QUERY_CROSSCHECK
+  CrossCheck(probe, mask, out);
+#endif
+}
+
+#ifdef QUILLORY_QUERY_CROSSCHECK
+// The index must find exactly what Box2D's own tree and the exact test find; this asks the tree again and stops the
+// run at the first disagreement.
+void PhysicsWorld::CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found) {
   struct Callback final : b2QueryCallback {
     const b2Shape* shape;
     b2Transform xf;
     LayerMask mask;
-    std::vector<Collider2D*>* out;
+    std::vector<Collider2D*> out;
     bool ReportFixture(b2Fixture* f) override {
       Collider2D* c = ColliderOf(f);
       if (!c || !mask.Contains(c->gameObject()->layer())) return true;
-      if (!out->empty() && out->back() == c) return true;
       const b2Body* b = f->GetBody();
       for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
         if (ShapesTouch(shape, 0, xf, f->GetShape(), i, b->GetTransform())) {
-          out->push_back(c);
+          out.push_back(c);
           break;
         }
       return true;
     }
   } cb;
-  cb.shape = &shape;
-  cb.xf = xf;
+  cb.shape = &probe.Shape();
+  cb.xf = probe.xf;
   cb.mask = mask;
-  cb.out = &out;
+  b2AABB box;
+  cb.shape->ComputeAABB(&box, cb.xf, 0);
   world_->QueryAABB(&cb, box);
-  if (out.size() > 1) {
-    std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->id_ < b->id_; });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+  std::sort(cb.out.begin(), cb.out.end(), [](const Collider2D* a, const Collider2D* b) { return a->id_ < b->id_; });
+  cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
+  static long long checked = 0;
+  if (cb.out != found) {
+    std::fprintf(stderr, "query cross-check: the index and Box2D's tree disagree after %lld queries\n", checked);
+    std::abort();
   }
+  if (++checked % 100000 == 0) std::fprintf(stderr, "query cross-check: %lld queries agree\n", checked);
 }
+#endif
 
 void PhysicsWorld::OverlapBox(Vector2 center, Vector2 size, float angleDegrees, LayerMask mask,
                               std::vector<Collider2D*>& out) {
   out.clear();
   if (!(size.x >= 0 && size.y >= 0)) return;
-  b2PolygonShape box;
-  float hx = std::max(size.x * 0.5f, 1e-6f), hy = std::max(size.y * 0.5f, 1e-6f);
-  box.SetAsBox(hx, hy);
-  b2Transform xf(B2(center), b2Rot(angleDegrees * kDeg2Rad));
-  Query(box, xf, mask, out);
+  QueryProbe probe;
+  probe.center = center;
+  probe.angleDegrees = angleDegrees;
+  probe.hx = std::max(size.x * 0.5f, 1e-6f);
+  probe.hy = std::max(size.y * 0.5f, 1e-6f);
+  if (angleDegrees == 0) {
+    probe.quick = {QueryShape::Rect, center.x - probe.hx, center.y - probe.hy, center.x + probe.hx,
+                   center.y + probe.hy};
+  } else {
+    probe.Shape();
+    probe.quick = QueryShapeOf(&probe.box, 0, probe.xf);
+  }
+  Query(probe, mask, out);
 }
 
 void PhysicsWorld::OverlapCircle(Vector2 center, float radius, LayerMask mask, std::vector<Collider2D*>& out) {
   out.clear();
   if (!(radius >= 0)) return;
-  b2CircleShape circle;
-  circle.m_radius = radius;
-  b2Transform xf(B2(center), b2Rot(0));
-  Query(circle, xf, mask, out);
+  QueryProbe probe;
+  probe.center = center;
+  probe.radius = radius;
+  probe.quick = {QueryShape::Disc, center.x - radius, center.y - radius, center.x + radius, center.y + radius,
+                 center.x, center.y, radius};
+  Query(probe, mask, out);
 }
 
 void PhysicsWorld::OverlapPoint(Vector2 point, LayerMask mask, std::vector<Collider2D*>& out) {
@@ -894,12 +1136,32 @@ bool PhysicsWorld::ContainsPoint(const Collider2D& c, Vector2 p) {
 }
 
 Bounds PhysicsWorld::BoundsOf(const Collider2D& c) {
-  SyncTransforms();
+  if (Transform::changeSerial != syncedSerial_ || !dirty_.empty()) SyncTransforms();
   if (c.fixtures_.empty()) {
     Vector3 p = c.transform()->position();
     return {{p.x, p.y}, {}};
   }
   b2Vec2 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max()), hi = -lo;
+  if (!indexStale_ && !indexMoved_ && c.sourceCount_ > 0) {
+    // The query index holds these very boxes, worked out from the same corners with the same sums.
+    for (uint32_t i = c.firstSource_, end = i + c.sourceCount_; i < end; ++i) {
+      const QueryShape& w = querySources_[i].world;
+      lo = b2Min(lo, b2Vec2(w.x0, w.y0));
+      hi = b2Max(hi, b2Vec2(w.x1, w.y1));
+    }
+    Vector2 l = V2(lo), h = V2(hi);
+#ifdef QUILLORY_QUERY_CROSSCHECK
+    indexMoved_ = true;  // the direct path below, for comparison
+    const Bounds direct = BoundsOf(c);
+    indexMoved_ = false;
+    const Bounds fromIndex{(l + h) * 0.5f, (h - l) * 0.5f};
+    if (std::memcmp(&fromIndex, &direct, sizeof(Bounds)) != 0) {
+      std::fprintf(stderr, "query cross-check: bounds from the index differ from the shapes' own\n");
+      std::abort();
+    }
+#endif
+    return {(l + h) * 0.5f, (h - l) * 0.5f};
+  }
   auto add = [&](b2Vec2 v) {
     lo = b2Min(lo, v);
     hi = b2Max(hi, v);

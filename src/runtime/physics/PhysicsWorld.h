@@ -71,6 +71,8 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   b2World* box2d() const { return world_.get(); }
 
   // ---- used by Rigidbody2D and the colliders ----
+  // A body was switched on or off, or changed type: the queries look at the world anew.
+  void BodyChanged() { indexStale_ = true; }
   void AddCollider(Collider2D* c);
   void RemoveCollider(Collider2D* c);
   void MarkDirty(Collider2D* c);
@@ -79,6 +81,15 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   ColliderDistance2D Distance(const Collider2D& a, const Collider2D& b);
   bool ContainsPoint(const Collider2D& c, Vector2 p);
   Bounds BoundsOf(const Collider2D& c);
+
+  // A shape in world space as the queries see it: its core box (a circle's box includes its radius), and whether
+  // the shape is exactly that box (an unturned rectangle) or a circle, so that most queries are decided from the
+  // boxes alone and only close calls go to GJK.
+  struct QueryShape {
+    enum Kind : uint8_t { Other, Rect, Disc } kind = Other;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float cx = 0, cy = 0, r = 0;  // a circle's centre and radius
+  };
 
   // Box2D's contact callbacks; they only record, never change the world.
   void OnBeginContact(b2Fixture* a, b2Fixture* b);
@@ -109,8 +120,32 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   void DeliverTriggers();
   void Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject);
   void Record(const char* event, Collider2D& a, Collider2D& b);
-  void Query(const b2Shape& shape, const b2Transform& xf, LayerMask mask, std::vector<Collider2D*>& out);
   static PairKey KeyOf(const Collider2D* a, const Collider2D* b);
+
+  // What the queries search instead of Box2D's own tree, which a crowd walking in a line leaves deep and tangled
+  // (every probe used to walk a good part of it): one entry per shape in the world at its body's current pose,
+  // sorted by left edge. The few very wide ones (floors) sit apart and every query tries them.
+  struct QueryEntry {
+    QueryShape shape;
+    Collider2D* collider;
+    uint32_t source;  // into querySources_
+    float reach;      // narrow_: the furthest right edge of this entry and all before it
+  };
+  // Where an entry comes from: the fixture, and the shape in its body's frame, which an unturned body only shifts.
+  // A collider's sources are consecutive; `world` repeats its entry's shape so that bounds() can read it.
+  struct QuerySource {
+    QueryShape local, world;
+    b2Fixture* fixture;
+    b2Body* body;
+    int child;
+  };
+  struct QueryProbe;
+  void Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
+#ifdef QUILLORY_QUERY_CROSSCHECK
+  void CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found);
+#endif
+  void RefreshQueryIndex();
+  size_t FirstReaching(float x) const;  // the first entry of narrow_ that may reach x; all before it end left of x
 
   Engine& engine_;
   std::unique_ptr<b2World> world_;
@@ -129,6 +164,12 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   std::vector<TriggerRecord> triggerLog_;
   long long stayCount_ = 0;
   long long droppedRecords_ = 0;
+  std::vector<QueryEntry> narrow_, wide_;
+  std::vector<QuerySource> querySources_;
+  std::vector<uint32_t> narrowStart_;  // bucket b: the first entry whose left edge is at or right of its start
+  float narrowOrigin_ = 0, narrowBucket_ = 1;
+  bool indexStale_ = true;  // shapes came or went, or a body was switched on or off: entries rebuilt
+  bool indexMoved_ = true;  // shapes may have moved: boxes recomputed and re-sorted
 };
 
 }  // namespace qr

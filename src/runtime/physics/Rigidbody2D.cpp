@@ -15,6 +15,7 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
   body_->SetType(type == RigidbodyType2D::Dynamic     ? b2_dynamicBody
                  : type == RigidbodyType2D::Kinematic ? b2_kinematicBody
                                                       : b2_staticBody);
+  world_->BodyChanged();
   ApplyMass();
 }
 
@@ -125,7 +126,9 @@ void Rigidbody2D::OnDestroy() {
 void Rigidbody2D::ApplyFlags() {
   if (!body_) return;
   bool on = ActiveInWorld();
-  if (body_->IsEnabled() != on) body_->SetEnabled(on);
+  if (body_->IsEnabled() == on) return;
+  body_->SetEnabled(on);
+  world_->BodyChanged();
 }
 
 void Rigidbody2D::ApplyMass() {

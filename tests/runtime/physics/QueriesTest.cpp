@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "runtime/Picking.h"
+#include "runtime/physics/BoxCollider2D.h"
 #include "runtime/physics/PhysicsFixture.h"
 
 using namespace qr;
@@ -81,6 +82,154 @@ TEST_F(Queries, SeeLayerChangesAndMovesAtOnce) {
   EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, {0, 30})), Strings{"Box"});
   // The engine-less forms answer for the running engine.
   EXPECT_EQ(Physics2D::OverlapPoint({0, 30}), Get<Collider2D>("Box"));
+}
+
+// The shapes a query is decided against move every step: bodies pass each other, turn, switch off, change body
+// or size. Each case changes the world one way and then asks where things are now.
+TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
+  const char* scene = R"(
+    {"name":"Floor","layer":"Ground","position":[0,-0.5],"components":[{"type":"BoxCollider2D","size":[40,1]}]},
+    {"name":"A","position":[-3,2],"components":[{"type":"Rigidbody2D","gravityScale":0},{"type":"BoxCollider2D"}]},
+    {"name":"B","position":[3,4],"components":[{"type":"Rigidbody2D","gravityScale":0},{"type":"CircleCollider2D"}]},
+    {"name":"Pole","position":[10,5],"components":[{"type":"BoxCollider2D","size":[0.5,6]}]},
+    {"name":"Carrier","position":[-10,5],"components":[{"type":"Rigidbody2D","gravityScale":0}],
+     "children":[{"name":"Part","position":[1,0],"components":[{"type":"BoxCollider2D"}]}]})";
+  struct Probe {
+    Vector2 at;
+    Strings expected;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(PhysicsTest&)> change;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {"bodies that passed each other are found where they are now",
+       [](PhysicsTest& t) {
+         t.Get<Rigidbody2D>("A")->SetVelocity({1, 0});
+         t.Get<Rigidbody2D>("B")->SetVelocity({-1, 0});
+         t.Steps(300);
+       },
+       {{{3, 2}, {"A"}}, {{-3, 4}, {"B"}}, {{-3, 2}, {}}, {{3, 4}, {}}}},
+      {"a floor wider than anything else is found far from its middle", nullptr,
+       {{{19.9f, -0.5f}, {"Floor"}}, {{-19.9f, -0.9f}, {"Floor"}}, {{20.1f, -0.5f}, {}}}},
+      {"a tall pole turned on its side reaches out sideways",
+       [](PhysicsTest& t) { t.Obj("Pole")->transform()->SetRotation(Quaternion::FromZDegrees(90)); },
+       {{{12.9f, 5}, {"Pole"}}, {{7.1f, 5}, {"Pole"}}, {{10, 7.5f}, {}}}},
+      {"a disabled collider is not found", [](PhysicsTest& t) { t.Get<Collider2D>("Part")->SetEnabled(false); },
+       {{{-9, 5}, {}}}},
+      {"nor is one switched back on... until it is",
+       [](PhysicsTest& t) {
+         t.Get<Collider2D>("Part")->SetEnabled(false);
+         t.Steps(1);
+         t.Get<Collider2D>("Part")->SetEnabled(true);
+       },
+       {{{-9, 5}, {"Part"}}}},
+      {"a body that is not simulated takes its child collider out with it",
+       [](PhysicsTest& t) { t.Get<Rigidbody2D>("Carrier")->SetSimulated(false); }, {{{-9, 5}, {}}}},
+      {"and brings it back when simulated again",
+       [](PhysicsTest& t) {
+         t.Get<Rigidbody2D>("Carrier")->SetSimulated(false);
+         t.Steps(1);
+         t.Get<Rigidbody2D>("Carrier")->SetSimulated(true);
+       },
+       {{{-9, 5}, {"Part"}}}},
+      {"a collider moved under another body travels with that body",
+       [](PhysicsTest& t) {
+         t.Obj("Part")->transform()->SetParent(t.Obj("A")->transform(), false);
+         t.Get<Rigidbody2D>("A")->SetVelocity({1, 0});
+         t.Steps(100);
+       },
+       {{{0, 2}, {"Part"}}, {{-1, 2}, {"A"}}, {{-9, 5}, {}}}},
+      {"a collider made larger is found at its new size",
+       [](PhysicsTest& t) { static_cast<BoxCollider2D*>(t.Get<Collider2D>("A"))->SetSize({4, 1}); },
+       {{{-1.2f, 2}, {"A"}}, {{-4.8f, 2.4f}, {"A"}}}},
+      {"a mirrored body takes its side collider across",
+       [](PhysicsTest& t) { t.Obj("Carrier")->transform()->SetLocalScale({-1, 1, 1}); },
+       {{{-11, 5}, {"Part"}}, {{-9, 5}, {}}}},
+      {"a destroyed object is gone once the destruction is carried out",
+       [](PhysicsTest& t) {
+         t.engine->Destroy(t.Obj("B"));
+         t.Steps(1);
+       },
+       {{{3, 4}, {}}}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Load(scene);
+    Steps(1);
+    if (c.change) c.change(*this);
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, p.at)), p.expected)
+          << c.what << " at " << p.at.x << ", " << p.at.y;
+  }
+}
+
+// Most queries are settled from the boxes around the shapes; close calls must still come out as the shapes say.
+TEST_F(PhysicsTest, CloseCallsComeOutAsTheShapesSay) {
+  Load(R"({"name":"Box","components":[{"type":"BoxCollider2D","size":[1,1]}]},
+          {"name":"Ball","position":[4,0],"components":[{"type":"CircleCollider2D","radius":0.5}]},
+          {"name":"Diamond","position":[8,0],"rotation":45,"components":[{"type":"BoxCollider2D","size":[1,1]}]},
+          {"name":"Far","position":[5000,0],"components":[{"type":"BoxCollider2D","size":[1,1]}]})");
+  const LayerMask all = LayerMask::Everything();
+  struct Case {
+    const char* what;
+    std::function<std::vector<Collider2D*>(Engine&)> query;
+    Strings expected;
+  } cases[] = {
+      {"boxes closer than the touching distance touch",
+       [&](Engine& e) { return Physics2D::OverlapBoxAll(e, {1.000005f, 0}, {1, 1}, 0, all); }, {"Box"}},
+      {"boxes a few ten-thousandths apart do not",
+       [&](Engine& e) { return Physics2D::OverlapBoxAll(e, {1.0005f, 0}, {1, 1}, 0, all); }, {}},
+      {"a box inside a box", [&](Engine& e) { return Physics2D::OverlapBoxAll(e, {0.1f, 0}, {0.2f, 0.2f}, 0, all); },
+       {"Box"}},
+      {"a circle beside a corner, inside the box's square, misses",
+       [&](Engine& e) { return Physics2D::OverlapCircleAll(e, {0.8f, 0.8f}, 0.4f, all); }, {}},
+      {"a slightly larger one reaches the corner",
+       [&](Engine& e) { return Physics2D::OverlapCircleAll(e, {0.8f, 0.8f}, 0.45f, all); }, {"Box"}},
+      {"a circle resting on a circle", [&](Engine& e) { return Physics2D::OverlapCircleAll(e, {5.2f, 0}, 0.7f, all); },
+       {"Ball"}},
+      {"a point just inside a circle's rim", [&](Engine& e) { return Physics2D::OverlapPointAll(e, {4.49f, 0}, all); },
+       {"Ball"}},
+      {"and just outside it", [&](Engine& e) { return Physics2D::OverlapPointAll(e, {4.51f, 0}, all); }, {}},
+      {"a point in a turned box's square but outside the box",
+       [&](Engine& e) { return Physics2D::OverlapPointAll(e, {8.6f, 0.6f}, all); }, {}},
+      {"a point inside it", [&](Engine& e) { return Physics2D::OverlapPointAll(e, {8.3f, 0.3f}, all); }, {"Diamond"}},
+      {"a box touching a turned box's tip",
+       [&](Engine& e) { return Physics2D::OverlapBoxAll(e, {8 + 0.70710678f + 0.5f, 0}, {1, 1}, 0, all); },
+       {"Diamond"}},
+      {"far from the origin, boxes edge to edge touch",
+       [&](Engine& e) { return Physics2D::OverlapBoxAll(e, {5001, 0}, {1, 1}, 0, all); }, {"Far"}},
+      {"and a hundredth apart do not",
+       [&](Engine& e) { return Physics2D::OverlapBoxAll(e, {5001.01f, 0}, {1, 1}, 0, all); },
+       {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Names(c.query(*engine)), c.expected) << c.what;
+}
+
+// bounds() may be answered from what the last query worked out; it must give the very same numbers either way.
+TEST_F(PhysicsTest, BoundsAreTheSameWhetherOrNotAQueryRanSinceTheStep) {
+  Load(R"({"name":"Crate","position":[0,3],"rotation":20,
+           "components":[{"type":"Rigidbody2D"},{"type":"BoxCollider2D"}]},
+          {"name":"Ball","position":[2,5],"components":[{"type":"Rigidbody2D"},
+           {"type":"CircleCollider2D","radius":0.3,"offset":[0.25,0.1]}]},
+          {"name":"Slider","position":[-3,1],
+           "components":[{"type":"Rigidbody2D","gravityScale":0,"freezeRotation":true},
+           {"type":"PolygonCollider2D","points":[[0,0],[1,0],[0.2,0.7]]}]},
+          {"name":"Floor","position":[0,-0.5],"components":[{"type":"BoxCollider2D","size":[20,1]}]})");
+  Get<Rigidbody2D>("Slider")->SetVelocity({0.37f, 0.11f});
+  Get<Rigidbody2D>("Ball")->SetAngularVelocity(90);
+  for (int step = 0; step < 120; ++step) {
+    Steps(1);
+    for (const char* name : {"Crate", "Ball", "Slider", "Floor"}) {
+      Bounds before = Get<Collider2D>(name)->bounds();
+      Physics2D::OverlapPointAll(*engine, {100, 100});
+      Bounds after = Get<Collider2D>(name)->bounds();
+      ASSERT_EQ(before.center.x, after.center.x) << name << " step " << step;
+      ASSERT_EQ(before.center.y, after.center.y) << name << " step " << step;
+      ASSERT_EQ(before.extents.x, after.extents.x) << name << " step " << step;
+      ASSERT_EQ(before.extents.y, after.extents.y) << name << " step " << step;
+    }
+  }
 }
 
 TEST_F(Queries, PickerFindsObjectsNearestToTheViewerFirst) {
