@@ -117,7 +117,7 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
        {{{12.9f, 5}, {"Pole"}}, {{7.1f, 5}, {"Pole"}}, {{10, 7.5f}, {}}}},
       {"a disabled collider is not found", [](PhysicsTest& t) { t.Get<Collider2D>("Part")->SetEnabled(false); },
        {{{-9, 5}, {}}}},
-      {"nor is one switched back on... until it is",
+      {"a collider switched off and on again is found",
        [](PhysicsTest& t) {
          t.Get<Collider2D>("Part")->SetEnabled(false);
          t.Steps(1);
