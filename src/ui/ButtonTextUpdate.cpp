@@ -10,7 +10,8 @@ void ButtonTextUpdate::Start() {
   qr::Button* button = ButtonElement.Get();
   if (label) defaultOutlineColor = label->outlineColor();
   if (button) lastInteractibleValue = button->interactable;
-  // Black, not DisabledColor: a button that starts disabled looks it only once its state is applied per frame.
+  // A button that starts disabled keeps a black outline until its state first changes; DisabledColor marks a
+  // button that was switched off during play.
   if (label && button && !button->interactable) label->SetOutlineColor(qr::Color::Black());
 }
 
@@ -18,7 +19,9 @@ void ButtonTextUpdate::Update() {
   OutlinedText* label = OutlinedTextElement.Get();
   qr::Button* button = ButtonElement.Get();
   if (!label || !button) return;
-  if (button->interactable != lastInteractibleValue) lastInteractibleValue = button->interactable;
+  // Only on a change, so whatever else colours the outline in between is left alone.
+  if (button->interactable == lastInteractibleValue) return;
+  lastInteractibleValue = button->interactable;
   label->SetOutlineColor(button->interactable ? defaultOutlineColor : DisabledColor);
 }
 

@@ -62,7 +62,8 @@ class Hud : public ::testing::Test {
          "children":[{"id":"scoreLabel","components":[{"type":"OutlinedText","MainText":{"object":"scoreMain","component":"Text"},
                         "Outline":{"object":"scoreOutline","component":"Text"}}],
                       "children":[{"id":"scoreOutline","components":[{"type":"Text"}]},{"id":"scoreMain","components":[{"type":"Text"}]}]}]},
-        {"id":"counter","components":[{"type":"Text"},{"type":"OutlinedText","MainText":{"object":"counter","component":"Text"}}]}]},
+        {"id":"counter","components":[{"type":"Text"},{"type":"OutlinedText","MainText":{"object":"counter","component":"Text"}},
+          {"type":"Animator","controller":{"asset":"animations/ui/IdeaCounter.json"}}]}]},
       {"id":"pool","components":[{"type":"SoundPlayer"}]}]})";
     auto def = CompileScene(*engine, scene);
     ASSERT_TRUE(def);
@@ -195,6 +196,25 @@ TEST_F(Hud, IdeaCounterShowsTheControllersText) {
   EXPECT_EQ(On<qr::Text>("counter")->text, "0/0") << "the controller pushes finished/alive every fixed step";
 }
 
+TEST_F(Hud, IdeaCounterSwellsForAReleaseAndShrinksForALossThenSettles) {
+  auto* counter = engine->Find("counter");
+  auto scaleAfter = [&](int frames) {
+    for (int i = 0; i < frames; ++i) engine->Frame();
+    return counter->transform()->localScale().x;
+  };
+  hud->OnIdeaSpawned();
+  EXPECT_GT(scaleAfter(5), 1.1f) << "a release swells the counter";
+  EXPECT_FLOAT_EQ(scaleAfter(30), 1.0f) << "and it settles back";
+  hud->OnIdeaPerish();
+  EXPECT_LT(scaleAfter(4), 0.9f) << "a loss shrinks it";
+  EXPECT_FLOAT_EQ(scaleAfter(30), 1.0f);
+  hud->OnIdeaSpawned();
+  scaleAfter(3);
+  hud->OnIdeaSpawned();  // a second release mid-swell starts the swell again rather than being dropped
+  EXPECT_LT(scaleAfter(1), 1.1f);
+  EXPECT_GT(scaleAfter(4), 1.1f);
+}
+
 TEST_F(Hud, HelpButtonDisabledIsNearlyInvisibleAndNotClickable) {
   auto* button = On<qr::Button>("help");
   auto* image = On<qr::Image>("help");
@@ -270,7 +290,11 @@ TEST_F(Labels, ButtonTextGreysTheOutlineWhileTheButtonIsDisabled) {
     auto* button = On<qr::Button>("button");
     auto* label = On<OutlinedText>("label");
     engine->Frame();
-    EXPECT_FLOAT_EQ(label->outlineColor().b, c.startsInteractable ? 1.0f : 0.5f) << c.name;
+    engine->Frame();
+    // Starting disabled shows black, and it stays black until the state changes.
+    EXPECT_FLOAT_EQ(label->outlineColor().b, c.startsInteractable ? 1.0f : 0.0f) << c.name;
+    button->SetInteractable(true);
+    engine->Frame();
     button->SetInteractable(false);
     engine->Frame();
     EXPECT_FLOAT_EQ(label->outlineColor().r, 0.5f) << c.name;
