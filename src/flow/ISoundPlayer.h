@@ -16,7 +16,7 @@ class ISoundPlayer {
   virtual ~ISoundPlayer() = default;
   // Plays on the player's own audio source.
   virtual void PlaySound(const std::string& soundID) = 0;
-  // Plays on the given source (none = the player's own).
+  // Plays on the given source; with none, the bank warns and nothing plays.
   virtual void PlaySound(const std::string& soundID, qr::AudioSource* source) = 0;
 };
 

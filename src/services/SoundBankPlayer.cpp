@@ -33,11 +33,9 @@ void SoundBankPlayer::PlaySound(const std::string& soundID) {
   b->PlaySound(soundID, player);
 }
 
+// A missing source is the bank's to report ("<id> AudioSource = NULL!"): playing on this player's own source instead
+// would hide a level whose source was never set up.
 void SoundBankPlayer::PlaySound(const std::string& soundID, qr::AudioSource* audio) {
-  if (!audio) {
-    PlaySound(soundID);
-    return;
-  }
   if (const SoundBank* b = Bank(soundID)) b->PlaySound(soundID, audio);
 }
 

@@ -31,7 +31,7 @@ class SoundBankPlayer : public qr::Component, public ISoundPlayer {
   // On the own audio source if there is one, otherwise through the own sound player. Without a bank: one warning
   // "<id> SoundBank = NULL!".
   void PlaySound(const std::string& soundID) override;
-  // On the given source; none = as the one-argument form (the game flow's seam passes "no level source" so).
+  // On the given source, as the bank's PlaySound: with none the bank warns "<id> AudioSource = NULL!".
   void PlaySound(const std::string& soundID, qr::AudioSource* audio) override;
   void PlaySound(const std::string& soundID, SoundPlayerBase* sPlayer);
   // Looped on the given source (the bank's PlayMusic).

@@ -1,5 +1,6 @@
 // The shipped main menu, fade screen and result scenes, driven the way a player drives them: pointer events from
 // replay text, fed through the engine's input queue, clicking where the buttons are laid out on screen.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,11 +15,14 @@
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
 #include "runtime/Replay.h"
+#include "runtime/canvas/Button.h"
 #include "runtime/canvas/CanvasSystem.h"
 #include "runtime/canvas/Image.h"
 #include "runtime/canvas/RectTransform.h"
 #include "runtime/canvas/Text.h"
 #include "support/TestSupport.h"
+#include "ui/IngameCanvas.h"
+#include "ui/OutlinedText.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,21 +56,25 @@ class ShippedMenus : public testing::Test {
   // Where the player would tap the object named `name`: the centre of its laid-out rectangle, in window pixels
   // (origin top left, as replays write them).
   qr::Vector2 TapPoint(const std::string& name) const {
-    // Headless runs lay the canvas out only when something is drawn or pointed at.
-    if (auto* cs = qr::CanvasSystem::Of(*engine)) cs->Layout();
     qr::GameObject* go = engine->Find(name);
     EXPECT_NE(go, nullptr) << name;
-    if (!go) return {};
+    return go ? TapPoint(go) : qr::Vector2{};
+  }
+  qr::Vector2 TapPoint(qr::GameObject* go) const {
+    // Headless runs lay the canvas out only when something is drawn or pointed at.
+    if (auto* cs = qr::CanvasSystem::Of(*engine)) cs->Layout();
     auto* rt = go->GetComponent<qr::RectTransform>();
-    EXPECT_NE(rt, nullptr) << name;
+    EXPECT_NE(rt, nullptr) << go->name();
+    if (!rt) return {};
     qr::Rect r = rt->screenRect();
-    EXPECT_GT(r.width, 0) << name << " was never laid out";
+    EXPECT_GT(r.width, 0) << go->name() << " was never laid out";
     return {r.x + r.width / 2, engine->screenHeight() - (r.y + r.height / 2)};
   }
 
   // Queues a tap (down and up in the same frame, as a quick click) `fromNow` frames ahead, written as replay text.
-  void TapIn(int fromNow, const std::string& name) {
-    qr::Vector2 p = TapPoint(name);
+  void TapIn(int fromNow, const std::string& name) { TapAt(fromNow, TapPoint(name)); }
+  void TapIn(int fromNow, qr::GameObject* go) { TapAt(fromNow, TapPoint(go)); }
+  void TapAt(int fromNow, qr::Vector2 p) {
     long long f = engine->time().FrameCount() + fromNow;
     std::string text = "quillory-replay 1\n" + std::to_string(f) + " down " + std::to_string(p.x) + " " +
                        std::to_string(p.y) + "\n" + std::to_string(f) + " up " + std::to_string(p.x) + " " +
@@ -257,6 +265,33 @@ TEST_F(ShippedMenus, ResultSceneShowsTheLastLevelsTotals) {
     EXPECT_EQ(engine->Find("Points")->GetComponent<qr::Text>()->text, c.points);
     EXPECT_EQ(engine->Find("Ideas")->GetComponent<qr::Text>()->text, c.ideas);
   }
+}
+
+// A whole level played from its HUD: every sound it asks for is in the bank and has a source to play on, and the
+// idea counter swells for releases and finishes and shrinks for losses.
+TEST_F(ShippedMenus, ALevelPlayedThroughFindsEverySoundAndFlashesItsCounter) {
+  Frames(1);
+  Open("Level1");
+  Frames(kSettleFrames);
+  auto* hud = engine->FindObjectOfType<quill::IngameCanvas>();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NE(hud->IdeaCounterTextElement.Get(), nullptr);
+  qr::Transform* counter = hud->IdeaCounterTextElement->gameObject()->transform();
+  qr::LogCapture log;
+  ASSERT_NE(hud->playButton.Get(), nullptr);
+  TapIn(1, hud->playButton->gameObject());
+  float largest = 1, smallest = 1;
+  for (int i = 0; i < 1200 && scene() == "Level1"; ++i) {
+    Frames(1);
+    if (scene() != "Level1") break;
+    largest = std::max(largest, counter->localScale().x);
+    smallest = std::min(smallest, counter->localScale().x);
+  }
+  EXPECT_EQ(scene(), "Level1Result") << "the level hands over to its result";
+  EXPECT_GT(largest, 1.1f);
+  EXPECT_LT(smallest, 0.9f) << "three of Level1's ideas fall into the gap";
+  for (const qr::LogLine& line : log.Lines())
+    EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;
 }
 
 TEST_F(ShippedMenus, EveryButtonHasItsLabel) {

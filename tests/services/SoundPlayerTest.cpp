@@ -178,10 +178,14 @@ TEST_F(Sounds, BankPlayerPrefersItsSourceThenItsPlayerAndStartsMusicWhenAsked) {
   On<SoundBankPlayer>("withPlayer")->PlaySound("tick");
   EXPECT_EQ(On<SoundPlayer>("withPlayer")->InstanceCount(), 1);
 
-  // The game flow's seam: no level source means the player's own.
+  // Naming a source that is missing (a level without one) is reported, not quietly played elsewhere.
   ISoundPlayer* seam = On<SoundBankPlayer>("withSource");
+  qr::LogCapture log;
   seam->PlaySound("tick", nullptr);
-  EXPECT_EQ(On<qr::AudioSource>("withSource")->VoiceCount(), 2);
+  EXPECT_EQ(log.Count(qr::LogLevel::Warning, "tick AudioSource = NULL!"), 1);
+  EXPECT_EQ(On<qr::AudioSource>("withSource")->VoiceCount(), 1);
+  seam->PlaySound("tick", On<qr::AudioSource>("music"));
+  EXPECT_EQ(On<qr::AudioSource>("music")->VoiceCount(), 2) << "the named source, not the player's own";
 }
 
 TEST_F(Sounds, BankPlayerWithoutABankWarnsOnce) {
