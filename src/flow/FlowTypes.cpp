@@ -11,8 +11,10 @@
 #include "runtime/Codec.h"
 #include "runtime/Registry.h"
 #include "runtime/animation/SkeletonAnimation.h"
+#include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioSource.h"
 #include "flow/IIngameHud.h"
+#include "flow/ISoundPlayer.h"
 #include "flow/IPlacementGrid.h"
 
 namespace quill {
@@ -92,6 +94,8 @@ void RegisterGInstance(qr::Registry& r) {
       .Field("ScorePoints", &G::ScorePoints)
       .Field("ScoreNormalColor", &G::ScoreNormalColor)
       .Field("ScoreHighlightColor", &G::ScoreHighlightColor)
+      .Field("bank", &G::bank)
+      .Field("audioListener", &G::audioListener)
       .Operation("SetPausedGlobal", &G::SetPausedGlobal)
       .Operation("SetSkipTutorials", &G::SetSkipTutorials)
       .Operation("Cleanup", &G::Cleanup)

@@ -13,6 +13,7 @@
 #include "runtime/Template.h"
 
 namespace qr {
+class AudioListener;
 class AudioSource;
 class Canvas;
 class Engine;
@@ -67,6 +68,8 @@ class GInstance : public qr::Component {
   int32_t ScorePoints = 0;
   qr::Color ScoreNormalColor = qr::Color::White();
   qr::Color ScoreHighlightColor = qr::Color::White();
+  qr::Ref<ISoundPlayer> bank;
+  qr::Ref<qr::AudioListener> audioListener;
 
   // ---- level totals (filled by the level controller and the ideas, read by the result screen) ----
   std::vector<int32_t> IdeasFinished;  // finish points by spawn slot; 0 = not finished
