@@ -85,7 +85,9 @@ TEST_F(IdeaAgent, OperationsEnterTheirStatesWithTheirEntryActions) {
     EXPECT_FLOAT_EQ(Body(idea)->gravityScale(), c.gravity);
     EXPECT_EQ(idea->collider2d->enabled(), c.collidersOn);
     EXPECT_EQ(idea->BlockingCollider->enabled(), c.collidersOn);
-    if (c.animatorBool) EXPECT_TRUE(Anim(idea)->GetBool(c.animatorBool));
+    if (c.animatorBool) {
+      EXPECT_TRUE(Anim(idea)->GetBool(c.animatorBool));
+    }
     engine->Destroy(idea->gameObject());
     Frames(1);
   }

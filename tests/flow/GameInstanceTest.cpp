@@ -53,7 +53,9 @@ TEST_F(GameInstance, LevelListAndProgressOperations) {
     EXPECT_EQ(g->GetFirstUnplayed(), c.firstUnplayed);
     EXPECT_EQ(g->GetCurrentPlayedIndex(), c.currentPlayedIndex);
     for (auto& [key, value] : c.keys) EXPECT_EQ(engine->settings().GetInt(key, -1), value) << key;
-    if (c.setLastPlayedCalls == 0) EXPECT_FALSE(engine->settings().HasKey("Level 0"));
+    if (c.setLastPlayedCalls == 0) {
+      EXPECT_FALSE(engine->settings().HasKey("Level 0"));
+    }
   }
 }
 

@@ -215,8 +215,12 @@ TEST_F(Level, ProgressStepsAndTheirBenefits) {
     ld()->SetCurrentNSBProgress(c.progress);
     SProgressBenefits b = ld()->GetCurrentBenefit();
     ASSERT_EQ(static_cast<int>(b.ToolAmmounts.size()), c.entries);
-    if (c.entries) EXPECT_EQ(b.ToolAmmounts[0].Ammount, c.amount);
-    if (c.progress == 3) EXPECT_EQ(b.ObjectsToActivate.size(), 1u);
+    if (c.entries) {
+      EXPECT_EQ(b.ToolAmmounts[0].Ammount, c.amount);
+    }
+    if (c.progress == 3) {
+      EXPECT_EQ(b.ObjectsToActivate.size(), 1u);
+    }
   }
   ld()->SetCurrentNSBProgress(0);
   int called = 0;
