@@ -294,6 +294,45 @@ TEST_F(ShippedMenus, ALevelPlayedThroughFindsEverySoundAndFlashesItsCounter) {
     EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;
 }
 
+// The whole way a player goes, by taps only: the menu's Play, each level's play button, its result and "next",
+// back to the menu after the last level; the result screens show what was played.
+TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughBothLevelsAndBack) {
+  struct Leg {
+    const char* level;
+    const char* result;
+    const char* points;
+    const char* ideas;
+    const char* afterNext;
+  };
+  // The totals are the levels' own, worked out in the level tests.
+  const Leg legs[] = {{"Level1", "Level1Result", "120", "3 of 6 ideas reached the goal", "Level2"},
+                      {"Level2", "Level2Result", "20", "2 of 6 ideas reached the goal", "MainMenu"}};
+  auto settleInto = [&](const char* name, int frames) {
+    for (int i = 0; i < frames && scene() != name; ++i) Frames(1);
+    ASSERT_EQ(scene(), name);
+    Frames(kSettleFrames);  // its fade-in
+  };
+  Frames(kSettleFrames);
+  TapIn(0, "PlayButton");
+  for (const Leg& leg : legs) {
+    SCOPED_TRACE(leg.level);
+    settleInto(leg.level, 3 * kSettleFrames);
+    auto* hud = engine->FindObjectOfType<quill::IngameCanvas>();
+    ASSERT_NE(hud, nullptr);
+    TapIn(0, hud->playButton->gameObject());
+    settleInto(leg.result, 60 * 50);  // a minute of play is more than either level needs
+    EXPECT_EQ(engine->Find("Points")->GetComponent<qr::Text>()->text, leg.points);
+    EXPECT_EQ(engine->Find("Ideas")->GetComponent<qr::Text>()->text, leg.ideas);
+    TapIn(0, "NextLevelButton");
+    settleInto(leg.afterNext, 3 * kSettleFrames);
+  }
+  EXPECT_EQ(Completed(), (std::vector<bool>{true, true}));
+  // Everything done: Play starts the game over.
+  TapIn(0, "PlayButton");
+  settleInto("Level1", 3 * kSettleFrames);
+  EXPECT_EQ(Completed(), (std::vector<bool>{false, false}));
+}
+
 TEST_F(ShippedMenus, EveryButtonHasItsLabel) {
   struct Case {
     const char* scene;
