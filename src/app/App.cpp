@@ -228,10 +228,13 @@ int RunApp(const AppOptions& o, const char* argv0) {
   } else {
     long long frames = 0;
     long long bound = o.maxSteps >= 0 ? o.maxSteps : (replay.endFrame >= 0 ? -1 : kDefaultMaxFrames);
+    // A run given its length (--steps, or a replay's end line, as a window recording has) plays all of it, through
+    // a level's result and on, as the window would; only an open-ended run stops when the game asks.
+    const bool lengthGiven = o.steps >= 0 || replay.endFrame >= 0;
     while (true) {
       if (o.steps >= 0 && frames >= o.steps) break;
       if (o.steps < 0 && replay.endFrame >= 0 && frames >= replay.endFrame) break;
-      if (engine.stopRequested()) break;
+      if (!lengthGiven && engine.stopRequested()) break;
       if (o.steps < 0 && bound >= 0 && frames >= bound) {
         if (o.report) std::printf("%s\n", engine.BuildReport().dump().c_str());
         return Fail("the run did not end within " + std::to_string(bound) + " frames (--max-steps)");

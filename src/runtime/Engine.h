@@ -180,7 +180,8 @@ class Engine {
   // ---- the run report and the end of a run ----
   nlohmann::json& report() { return report_; }
   nlohmann::json BuildReport();
-  // Ends a headless run after the current frame (game code asks when a level has handed over to its result).
+  // Asks a headless run to end after the current frame (game code asks when a level has handed over to its result).
+  // A run whose length was given on the command line or by its replay plays that length regardless.
   void RequestStop(std::string reason = {});
   bool stopRequested() const { return stopRequested_; }
   const std::string& stopReason() const { return stopReason_; }

@@ -18,6 +18,8 @@
 // the countdown: 1.2 + 5 + 1.1 + 3.35 + 1 + 1 = 12.65 s.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,37 @@ TEST_F(ShippedLevels, TheSameReplayGivesTheSameReportByteForByte) {
     ASSERT_EQ(testing_support::RunQuillory(args, &first, &err), 0) << err;
     ASSERT_EQ(testing_support::RunQuillory(args, &second, &err), 0) << err;
     EXPECT_EQ(first, second) << level.scene;
+  }
+}
+
+// A run given its length plays all of it, through the result scene, as a window run or its recording would; only
+// an open-ended run stops at the level's result.
+TEST_F(ShippedLevels, ARunGivenItsLengthPlaysOnThroughTheResult) {
+  std::string solution;
+  {
+    std::ifstream in(Solution("Level1"));
+    solution.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const fs::path withEnd = home_ / "with-end.replay";
+  std::ofstream(withEnd) << solution << "end 1300\n";
+  struct Case {
+    const char* what;
+    std::string args;
+    int frames;
+  };
+  const Case cases[] = {
+      {"--steps", "--replay '" + Solution("Level1") + "' --steps 1200", 1200},
+      {"a replay's end line", "--replay '" + withEnd.string() + "'", 1300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out, err;
+    ASSERT_EQ(testing_support::RunQuillory("--headless " + c.args + " --report", &out, &err), 0) << err;
+    json r = json::parse(out);
+    EXPECT_EQ(r["frames"], c.frames);
+    EXPECT_EQ(r["scene"], "Level1Result");
+    EXPECT_EQ(r["resultScene"], "Level1Result");
+    EXPECT_EQ(r["ideasFinishedPoints"].get<std::vector<int>>(), kLevels[0].finishPoints);
   }
 }
 
