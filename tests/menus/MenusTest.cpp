@@ -313,6 +313,7 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughBothLevelsAndBack) {
     Frames(kSettleFrames);  // its fade-in
   };
   Frames(kSettleFrames);
+  qr::LogCapture log;
   TapIn(0, "PlayButton");
   for (const Leg& leg : legs) {
     SCOPED_TRACE(leg.level);
@@ -331,6 +332,7 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughBothLevelsAndBack) {
   TapIn(0, "PlayButton");
   settleInto("Level1", 3 * kSettleFrames);
   EXPECT_EQ(Completed(), (std::vector<bool>{false, false}));
+  for (const qr::LogLine& line : log.Lines()) EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;
 }
 
 TEST_F(ShippedMenus, EveryButtonHasItsLabel) {
