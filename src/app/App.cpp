@@ -132,25 +132,19 @@ int Validate(qr::Engine& engine) {
   if (!engine.project().firstScene.empty() && !assets.SceneExists(engine.project().firstScene))
     errors.push_back("project.json: $.firstScene: no scene " + qr::Quote(engine.project().firstScene) + " in scenes/");
 
-  auto each = [&](const fs::path& dir, const std::string& ext, auto&& fn) {
-    if (!fs::is_directory(dir)) return;
-    std::vector<fs::path> files;
-    for (auto& e : fs::recursive_directory_iterator(dir))
-      if (e.is_regular_file() && e.path().extension() == ext) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (auto& f : files) fn(f);
-  };
   int files = 0;
-  each(data / "templates", ".json", [&](const fs::path& f) {
+  // Templates and scenes are named by their path inside their folder, without the extension.
+  auto nameIn = [](const std::string& folder, const std::string& rel) {
+    return fs::path(rel).lexically_relative(folder).replace_extension().generic_string();
+  };
+  for (const std::string& rel : assets.FilesOf("templates", ".json")) {
     ++files;
-    std::string name = fs::relative(f, data / "templates").replace_extension().generic_string();
-    assets.GetTemplate(name, errors);
-  });
-  each(data / "scenes", ".json", [&](const fs::path& f) {
+    assets.GetTemplate(nameIn("templates", rel), errors);
+  }
+  for (const std::string& rel : assets.FilesOf("scenes", ".json")) {
     ++files;
-    std::string name = fs::relative(f, data / "scenes").replace_extension().generic_string();
-    assets.GetScene(name, errors);
-  });
+    assets.GetScene(nameIn("scenes", rel), errors);
+  }
   for (auto& kind : qr::AssetDb::Folders())
     for (const std::string& rel : assets.FilesOf(kind)) {
       ++files;

@@ -25,13 +25,13 @@ fs::path AssetDb::DataRootOf(const fs::path& file, const std::string& rel) {
   return root;
 }
 
-std::vector<std::string> AssetDb::FilesOf(const FolderKind& kind) const {
+std::vector<std::string> AssetDb::FilesOf(const std::string& folder, const std::string& extension) const {
   std::vector<std::string> files;
-  const fs::path root = dataDir_ / kind.folder;
+  const fs::path root = dataDir_ / folder;
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return files;
   for (auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file() && e.path().extension() == kind.extension)
+    if (e.is_regular_file() && e.path().extension() == extension)
       files.push_back(fs::relative(e.path(), dataDir_).generic_string());
   std::sort(files.begin(), files.end());
   return files;

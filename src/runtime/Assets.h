@@ -81,8 +81,10 @@ class AssetDb {
     std::type_index type;
   };
   static std::vector<FolderKind>& Folders();
-  // The files of a registered folder, as paths relative to the data folder, sorted.
-  std::vector<std::string> FilesOf(const FolderKind& kind) const;
+  // The files of a folder of data/ (and its subfolders) with the extension, as paths relative to the data folder,
+  // sorted; none when the folder is missing.
+  std::vector<std::string> FilesOf(const std::string& folder, const std::string& extension) const;
+  std::vector<std::string> FilesOf(const FolderKind& kind) const { return FilesOf(kind.folder, kind.extension); }
   // The data folder a loader's file belongs to: `file` with the components of `rel` taken off its end (for
   // files that name other files by data path).
   static std::filesystem::path DataRootOf(const std::filesystem::path& file, const std::string& rel);

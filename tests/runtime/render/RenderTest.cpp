@@ -263,11 +263,9 @@ TEST(Render, SvgFilesGiveTheirSizePivotOrAClearError) {
 TEST(Render, EveryShippedSpriteLoads) {
   auto engine = testing_support::MakeEngine();
   int n = 0;
-  for (auto& e : std::filesystem::recursive_directory_iterator(testing_support::DataDir() / "sprites")) {
-    if (e.path().extension() != ".svg") continue;
+  for (const std::string& rel : engine->assets().FilesOf("sprites", ".svg")) {
     ++n;
     std::vector<std::string> errors;
-    auto rel = std::filesystem::relative(e.path(), testing_support::DataDir()).generic_string();
     EXPECT_TRUE(engine->assets().LoadAs(typeid(Sprite), rel, errors)) << rel << ": " << (errors.empty() ? "" : errors[0]);
   }
   EXPECT_GT(n, 0);
