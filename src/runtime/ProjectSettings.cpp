@@ -1,10 +1,9 @@
 #include "runtime/ProjectSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/Assets.h"
 #include "runtime/Registry.h"
-
-
-#include <nlohmann/json.hpp>
 
 namespace qr {
 

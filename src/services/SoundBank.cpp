@@ -1,15 +1,13 @@
 #include "services/SoundBank.h"
 
-#include "runtime/Registry.h"
-
 #include <sstream>
-
 
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
 #include "runtime/Codec.h"
 #include "runtime/Engine.h"
 #include "runtime/Log.h"
+#include "runtime/Registry.h"
 #include "runtime/audio/AudioSource.h"
 #include "services/SoundPlayerBase.h"
 

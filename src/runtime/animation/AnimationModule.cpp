@@ -1,6 +1,5 @@
 #include "runtime/RuntimeModules.h"
 
-
 #include "runtime/Assets.h"
 #include "runtime/Codec.h"
 #include "runtime/Engine.h"
@@ -11,10 +10,6 @@
 
 namespace qr {
 namespace fs = std::filesystem;
-
-namespace {
-// The data folder, from an asset's absolute file and its data-relative name.
-}  // namespace
 
 void RegisterAnimationModule() {
   AssetDb::RegisterLoader<AnimatorController>(
