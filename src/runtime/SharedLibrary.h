@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 
 namespace qr {
@@ -35,6 +36,24 @@ class SharedLibrary {
   void* Symbol(const char* symbol, std::string& error) const;
   void* handle_ = nullptr;
   std::string name_;
+};
+
+// Fills a process-wide table of library functions once: the first Run calls `load` (which opens the libraries,
+// binds a table and copies it into place only when everything bound, so a table is all or nothing), and every
+// call gives that first answer, with its error.
+class LoadOnce {
+ public:
+  template <class Load>
+  bool Run(Load&& load, std::string& error) {
+    std::call_once(once_, [&] { loaded_ = load(failure_); });
+    if (!loaded_) error = failure_;
+    return loaded_;
+  }
+
+ private:
+  std::once_flag once_;
+  bool loaded_ = false;
+  std::string failure_;
 };
 
 }  // namespace qr

@@ -1,7 +1,5 @@
 #include "runtime/audio/OpenAlLibrary.h"
 
-#include <mutex>
-
 namespace qr {
 
 AlFunctions al;
@@ -19,21 +17,20 @@ bool Bind(const SharedLibrary& library, AlcFunctions& table, std::string& error)
 }  // namespace
 
 bool LoadOpenAl(std::string& error) {
-  static std::once_flag once;
-  static bool loaded = false;
-  static std::string failure;
-  std::call_once(once, [] {
-    static SharedLibrary library;
-    AlFunctions a;
-    AlcFunctions c;
-    loaded = library.Open({"libopenal.so.1", "libopenal.so"}, failure) && Bind(library, a, failure) &&
-             Bind(library, c, failure);
-    if (!loaded) return;
-    al = a;
-    alc = c;
-  });
-  if (!loaded) error = failure;
-  return loaded;
+  static LoadOnce once;
+  return once.Run(
+      [](std::string& failure) {
+        static SharedLibrary library;
+        AlFunctions a;
+        AlcFunctions c;
+        if (!library.Open({"libopenal.so.1", "libopenal.so"}, failure) || !Bind(library, a, failure) ||
+            !Bind(library, c, failure))
+          return false;
+        al = a;
+        alc = c;
+        return true;
+      },
+      error);
 }
 
 }  // namespace qr

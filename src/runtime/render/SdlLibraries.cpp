@@ -1,7 +1,5 @@
 #include "runtime/render/SdlLibraries.h"
 
-#include <mutex>
-
 namespace qr {
 
 SdlFunctions sdl;
@@ -23,25 +21,25 @@ bool Bind(const SharedLibrary& library, SdlTtfFunctions& table, std::string& err
 }  // namespace
 
 bool LoadSdlLibraries(std::string& error) {
-  static std::once_flag once;
-  static bool loaded = false;
-  static std::string failure;
-  std::call_once(once, [] {
-    static SharedLibrary core, image, font;
-    SdlFunctions s;
-    SdlImageFunctions i;
-    SdlTtfFunctions t;
-    // SDL_image and SDL_ttf find SDL through their own dependencies, so the order only decides which error shows.
-    loaded = core.Open({"libSDL2-2.0.so.0", "libSDL2.so"}, failure) && Bind(core, s, failure) &&
-             image.Open({"libSDL2_image-2.0.so.0", "libSDL2_image.so"}, failure) && Bind(image, i, failure) &&
-             font.Open({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, failure) && Bind(font, t, failure);
-    if (!loaded) return;
-    sdl = s;
-    img = i;
-    ttf = t;
-  });
-  if (!loaded) error = failure;
-  return loaded;
+  static LoadOnce once;
+  return once.Run(
+      [](std::string& failure) {
+        static SharedLibrary core, image, font;
+        SdlFunctions s;
+        SdlImageFunctions i;
+        SdlTtfFunctions t;
+        // SDL_image and SDL_ttf find SDL through their own dependencies, so the order only decides which error
+        // shows.
+        if (!core.Open({"libSDL2-2.0.so.0", "libSDL2.so"}, failure) || !Bind(core, s, failure) ||
+            !image.Open({"libSDL2_image-2.0.so.0", "libSDL2_image.so"}, failure) || !Bind(image, i, failure) ||
+            !font.Open({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, failure) || !Bind(font, t, failure))
+          return false;
+        sdl = s;
+        img = i;
+        ttf = t;
+        return true;
+      },
+      error);
 }
 
 }  // namespace qr
