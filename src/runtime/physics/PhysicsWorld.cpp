@@ -271,8 +271,7 @@ QueryShape QueryShapeOf(const b2Shape* s, int child, const b2Transform& xf) {
   switch (s->GetType()) {
     case b2Shape::e_circle: {
       b2Vec2 c = b2Mul(xf, static_cast<const b2CircleShape*>(s)->m_p);
-      float r = s->m_radius;
-      q = {QueryShape::Disc, c.x - r, c.y - r, c.x + r, c.y + r, c.x, c.y, r};
+      q = QueryShape::DiscAt(c.x, c.y, s->m_radius);
       break;
     }
     case b2Shape::e_polygon: {
@@ -660,8 +659,7 @@ void PhysicsWorld::ApplyDirty() {
   }
 }
 
-void PhysicsWorld::SyncTransforms() {
-  if (Transform::changeSerial == syncedSerial_ && dirty_.empty()) return;
+void PhysicsWorld::SyncMoved() {
   indexMoved_ = true;
   ApplyDirty();
   for (Rigidbody2D* rb : bodies_) {
@@ -908,8 +906,7 @@ void PhysicsWorld::RefreshQueryIndex() {
       const QueryShape& l = src.local;
       const float px = xf.p.x, py = xf.p.y;
       if (l.kind == QueryShape::Disc) {
-        const float cx = l.cx + px, cy = l.cy + py;
-        e.shape = {l.kind, cx - l.r, cy - l.r, cx + l.r, cy + l.r, cx, cy, l.r};
+        e.shape = QueryShape::DiscAt(l.cx + px, l.cy + py, l.r);
       } else {
         e.shape = {l.kind, l.x0 + px, l.y0 + py, l.x1 + px, l.y1 + py};
       }
@@ -982,7 +979,7 @@ struct PhysicsWorld::QueryProbe {
 };
 
 void PhysicsWorld::Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
-  if (Transform::changeSerial != syncedSerial_ || !dirty_.empty()) SyncTransforms();
+  SyncTransforms();
   out.clear();
   if (indexStale_ || indexMoved_) RefreshQueryIndex();
   const QueryShape& q = probe.quick;
@@ -1078,8 +1075,7 @@ void PhysicsWorld::OverlapCircle(Vector2 center, float radius, LayerMask mask, s
   QueryProbe probe;
   probe.center = center;
   probe.radius = radius;
-  probe.quick = {QueryShape::Disc, center.x - radius, center.y - radius, center.x + radius, center.y + radius,
-                 center.x, center.y, radius};
+  probe.quick = QueryShape::DiscAt(center.x, center.y, radius);
   Query(probe, mask, out);
 }
 
@@ -1136,7 +1132,7 @@ bool PhysicsWorld::ContainsPoint(const Collider2D& c, Vector2 p) {
 }
 
 Bounds PhysicsWorld::BoundsOf(const Collider2D& c) {
-  if (Transform::changeSerial != syncedSerial_ || !dirty_.empty()) SyncTransforms();
+  SyncTransforms();
   if (c.fixtures_.empty()) {
     Vector3 p = c.transform()->position();
     return {{p.x, p.y}, {}};

@@ -52,7 +52,11 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   bool IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const;
   // Re-runs the contact filter for every collider (after a change to the project's collision matrix).
   void RefilterAll();
-  void SyncTransforms();
+  // Brings Box2D's bodies to the transforms moved since the last sync. Every query asks first, so the check that
+  // nothing moved stays inline.
+  void SyncTransforms() {
+    if (Transform::changeSerial != syncedSerial_ || !dirty_.empty()) SyncMoved();
+  }
 
   // Trigger enter/exit notifications seen so far, for the run report (stays are only counted).
   struct TriggerRecord {
@@ -89,6 +93,8 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
     enum Kind : uint8_t { Other, Rect, Disc } kind = Other;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float cx = 0, cy = 0, r = 0;  // a circle's centre and radius
+
+    static QueryShape DiscAt(float cx, float cy, float r) { return {Disc, cx - r, cy - r, cx + r, cy + r, cx, cy, r}; }
   };
 
   // Box2D's contact callbacks; they only record, never change the world.
@@ -118,6 +124,7 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   void CheckLayers();
   void WriteBack();
   void DeliverTriggers();
+  void SyncMoved();
   void Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject);
   void Record(const char* event, Collider2D& a, Collider2D& b);
   static PairKey KeyOf(const Collider2D* a, const Collider2D* b);
