@@ -15,12 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "runtime/Assets.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -70,10 +71,7 @@ RunResult Run(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  r.err = text.str();
+  qr::ReadFileText(errFile, r.err);
   return r;
 }
 

@@ -1,8 +1,7 @@
 // The executable's command line, driven as a player or a level author would drive it.
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "runtime/Assets.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -76,8 +76,8 @@ std::string LibrariesLoadedBy(const std::string& args) {
   EXPECT_EQ(status, 0) << args << ": " << err;
   std::string trace;
   for (auto& f : fs::directory_iterator(dir)) {
-    std::ifstream in(f.path());
-    trace.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string one;
+    if (qr::ReadFileText(f.path(), one)) trace += one;
   }
   fs::remove_all(dir);
   return trace;

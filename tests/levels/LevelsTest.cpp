@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "runtime/Assets.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -108,10 +108,7 @@ TEST_F(ShippedLevels, TheSameReplayGivesTheSameReportByteForByte) {
 // an open-ended run stops at the level's result.
 TEST_F(ShippedLevels, ARunGivenItsLengthPlaysOnThroughTheResult) {
   std::string solution;
-  {
-    std::ifstream in(Solution("Level1"));
-    solution.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  ASSERT_TRUE(qr::ReadFileText(Solution("Level1"), solution));
   const fs::path withEnd = home_ / "with-end.replay";
   std::ofstream(withEnd) << solution << "end 1300\n";
   struct Case {

@@ -2,6 +2,7 @@
 // replay text, fed through the engine's input queue, clicking where the buttons are laid out on screen.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,12 +368,7 @@ TEST(ShippedMenusExecutable, ReplayTapOnPlayEndsInTheFirstLevel) {
   // The Play button sits at canvas (0, -40) from the centre of a 1280x720 screen.
   const std::string replay = "quillory-replay 1\nscreen 1280 720\n40 down 640 400\n40 up 640 400\nend 80\n";
   fs::path file = dir / "play.replay";
-  {
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(replay.c_str(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(std::ofstream(file) << replay);
   std::string out, err;
   ASSERT_EQ(testing_support::RunQuillory("--headless --replay '" + file.string() + "' --report", &out, &err), 0)
       << err;

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "runtime/Assets.h"
 #include "runtime/Engine.h"
 #include "runtime/Event.h"
 #include "runtime/Log.h"
@@ -253,10 +253,9 @@ TEST(SystemOpener, PassesTheAddressAsOneArgumentAndNeverThroughAShell) {
   std::string error;
   ASSERT_TRUE(OpenWithSystem(address, error, opener.string())) << error;
   for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream in(args);
-  std::stringstream got;
-  got << in.rdbuf();
-  EXPECT_EQ(got.str(), "1\n" + address + "\n");
+  std::string got;
+  EXPECT_TRUE(ReadFileText(args, got));
+  EXPECT_EQ(got, "1\n" + address + "\n");
   EXPECT_FALSE(fs::exists(pwned));
 
   EXPECT_FALSE(OpenWithSystem(address, error, (dir / "no-such-opener").string()));

@@ -2,12 +2,11 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "runtime/Assets.h"
 #include "runtime/Registry.h"
 #include "runtime/RuntimeModules.h"
 
@@ -64,12 +63,7 @@ int RunQuillory(const std::string& args, std::string* out, std::string* err) {
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) text.append(buf.data(), n);
   int status = pclose(p);
   if (out) *out = text;
-  if (err) {
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    *err = ss.str();
-  }
+  if (err && !qr::ReadFileText(errFile, *err)) err->clear();
   fs::remove_all(errFile.parent_path());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
