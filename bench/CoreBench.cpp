@@ -25,25 +25,22 @@ class Ticker : public qr::Component {
   }
 };
 
-void RegisterBenchTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  quill::RegisterAllTypes();
-  qr::Registry::Global()
-      .Component<Ticker>("BenchTicker")
+void RegisterBenchTypes(qr::Registry& r) {
+  quill::RegisterAllTypes(r);
+  r.Component<Ticker>("BenchTicker")
       .Field("count", &Ticker::count)
       .Field("speed", &Ticker::speed)
       .Field("buddy", &Ticker::buddy);
 }
 
 std::unique_ptr<qr::Engine> MakeEngine() {
-  RegisterBenchTypes();
-  return std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
+  auto config = qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR);
+  config.registerTypes = &RegisterBenchTypes;
+  return std::make_unique<qr::Engine>(config);
 }
 
 std::shared_ptr<qr::TemplateDef> Compile(qr::Engine& engine, const std::string& text, bool isTemplate) {
-  qr::CompileContext ctx("<bench>", qr::Registry::Global(), &engine.assets(), &engine.project());
+  qr::CompileContext ctx("<bench>", engine.registry(), &engine.assets(), &engine.project());
   auto def = qr::CompileDataText(text, isTemplate, "Bench", ctx);
   if (!ctx.ok()) {
     for (auto& e : ctx.errors()) fprintf(stderr, "%s\n", e.c_str());

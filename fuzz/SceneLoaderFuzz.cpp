@@ -17,7 +17,7 @@ namespace {
 
 qr::Engine& FuzzEngine() {
   static std::unique_ptr<qr::Engine> engine = [] {
-    quill::RegisterAllTypes();
+    qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
     qr::Log::SetConsole(false);
     auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_FUZZ_DATA_DIR));
     qr::InstallRuntimeSystems(*e);
@@ -31,7 +31,7 @@ qr::Engine& FuzzEngine() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qr::Engine& engine = FuzzEngine();
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  qr::CompileContext ctx("<fuzz>", qr::Registry::Global(), &engine.assets(), &engine.project());
+  qr::CompileContext ctx("<fuzz>", engine.registry(), &engine.assets(), &engine.project());
   auto def = qr::CompileDataText(text, false, "Fuzz", ctx);
   if (!def || !ctx.ok()) return 0;
   if (engine.LoadSceneNow(def))

@@ -1,22 +1,17 @@
 #include "GameTypes.h"
 
 #include "flow/GInstance.h"
-#include "runtime/RuntimeModules.h"
 
 namespace quill {
 
-void RegisterAllTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  qr::RegisterRuntimeTypes();
-  // Runtime first: game components name runtime types as bases and interfaces.
-  RegisterServicesTypes();
-  RegisterFlowTypes();
-  RegisterAgentTypes();
-  RegisterElementsTypes();
-  RegisterUiTypes();
-  RegisterResultsTypes();
+void RegisterAllTypes(qr::Registry& r) {
+  // The runtime's types are already there: game components name them as bases and interfaces.
+  RegisterServicesTypes(r);
+  RegisterFlowTypes(r);
+  RegisterAgentTypes(r);
+  RegisterElementsTypes(r);
+  RegisterUiTypes(r);
+  RegisterResultsTypes(r);
 }
 
 }  // namespace quill

@@ -5,23 +5,24 @@
 
 namespace qr {
 class Engine;
+class Registry;
 }
 
 namespace quill {
 
-// Registers every component, record and enumeration of the game (and of the runtime) with the registry. Safe to
-// call more than once.
-void RegisterAllTypes();
+// Registers every component, record, enumeration and asset kind of the game with an engine's registry (the engine
+// registers its own runtime types first). The executable and the tests make it the default registrar.
+void RegisterAllTypes(qr::Registry& registry);
 
 // The levels in play order, as the running game knows them (empty before the first scene has started).
 std::vector<std::string> LevelNames(qr::Engine& engine);
 
 // One registration call per game folder, each defined in that folder.
-void RegisterFlowTypes();
-void RegisterAgentTypes();
-void RegisterElementsTypes();
-void RegisterUiTypes();
-void RegisterServicesTypes();
-void RegisterResultsTypes();
+void RegisterFlowTypes(qr::Registry& registry);
+void RegisterAgentTypes(qr::Registry& registry);
+void RegisterElementsTypes(qr::Registry& registry);
+void RegisterUiTypes(qr::Registry& registry);
+void RegisterServicesTypes(qr::Registry& registry);
+void RegisterResultsTypes(qr::Registry& registry);
 
 }  // namespace quill

@@ -75,11 +75,11 @@ struct Lcg {
 }
 
 std::unique_ptr<qr::Engine> BuildCrowd() {
-  quill::RegisterAllTypes();
+  qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
   auto engine = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
   qr::InstallRuntimeSystems(*engine);
 
-  qr::CompileContext ctx("<200 ideas level>", qr::Registry::Global(), &engine->assets(), &engine->project());
+  qr::CompileContext ctx("<200 ideas level>", engine->registry(), &engine->assets(), &engine->project());
   auto def = qr::CompileDataText(LevelText(), false, "IdeasBench", ctx);
   if (!ctx.ok()) Fail(ctx.errors().front());
   if (!engine->LoadSceneNow(def)) Fail("the level did not load");

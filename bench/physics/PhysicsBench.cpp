@@ -52,7 +52,7 @@ class BenchWalker : public qr::Component {
 };
 
 std::unique_ptr<qr::Engine> BuildEngineScene() {
-  quill::RegisterAllTypes();
+  qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
   auto engine = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
   qr::InstallPhysicsModule(*engine);
   engine->project().SetLayersCollide(kIdeas, kIdeas, false);

@@ -21,7 +21,7 @@
 namespace {
 
 std::unique_ptr<qr::Engine> MakeFrame() {
-  quill::RegisterAllTypes();
+  qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
   auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
   qr::InstallRuntimeSystems(*e);
   qr::GameObject* cam = e->CreateObject("Camera");

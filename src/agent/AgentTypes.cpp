@@ -6,7 +6,7 @@
 #include "runtime/audio/AudioClip.h"
 #include "runtime/canvas/Text.h"
 #include "agent/PlaygroundWalker.h"
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/physics/Collider2D.h"
 #include "runtime/physics/Rigidbody2D.h"
@@ -81,8 +81,7 @@ void RegisterIdeaBehavior(qr::Registry& r) {
 
 }  // namespace
 
-void RegisterAgentTypes() {
-  qr::Registry& r = qr::Registry::Global();
+void RegisterAgentTypes(qr::Registry& r) {
   r.Component<CharacterController2D>("CharacterController2D")
       .Field("m_JumpForce", &CharacterController2D::m_JumpForce)
       .Field("m_CrouchSpeed", &CharacterController2D::m_CrouchSpeed)

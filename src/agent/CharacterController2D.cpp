@@ -142,16 +142,10 @@ Vector3 CharacterController2D::SmoothDamp(Vector3 current, Vector3 target, Vecto
 
 namespace qr {
 
-bool Codec<quill::BoolEvent>::Compile(const json& j, const std::string& path, CompileContext& ctx,
-                                      Producer<quill::BoolEvent>& out) {
-  Producer<ActionList> calls;
-  if (!Codec<ActionList>::Compile(j, path, ctx, calls)) return false;
-  out = [calls](const InstanceContext& ic) {
-    quill::BoolEvent e;
-    e.calls = calls(ic);
-    return e;
-  };
-  return true;
-}
+namespace {
+void ToBoolEvent(const ActionList& calls, quill::BoolEvent& e) { e.calls = calls; }
+}  // namespace
+
+const ValueCodec& CodecFor<quill::BoolEvent>::Get() { return WrappedCodec<quill::BoolEvent, ActionList, &ToBoolEvent>(); }
 
 }  // namespace qr

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/Codec.h"
+#include "runtime/ActionList.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
 #include "runtime/Handle.h"
@@ -89,8 +89,5 @@ class CharacterController2D final : public qr::Component {
 }  // namespace quill
 
 namespace qr {
-template <>
-struct Codec<quill::BoolEvent> {
-  static bool Compile(const json& j, const std::string& path, CompileContext& ctx, Producer<quill::BoolEvent>& out);
-};
+QR_DECLARE_CODEC(quill::BoolEvent)
 }  // namespace qr

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
 #include "GameTypes.h"
 #include "app/DataDir.h"
 #include "flow/FlowHooks.h"
@@ -128,7 +130,7 @@ int Validate(qr::Engine& engine) {
   if (!fs::is_regular_file(data / "project.json")) errors.push_back("project.json: missing");
   // Errors of project.json were logged when the engine read it; read it again to list them here.
   qr::ProjectSettings check;
-  if (fs::is_regular_file(data / "project.json")) check.LoadFile((data / "project.json").string(), errors);
+  if (fs::is_regular_file(data / "project.json")) check.LoadFile((data / "project.json").string(), engine.registry(), errors);
   if (!engine.project().firstScene.empty() && !assets.SceneExists(engine.project().firstScene))
     errors.push_back("project.json: $.firstScene: no scene " + qr::Quote(engine.project().firstScene) + " in scenes/");
 
@@ -145,7 +147,7 @@ int Validate(qr::Engine& engine) {
     ++files;
     assets.GetScene(nameIn("scenes", rel), errors);
   }
-  for (auto& kind : qr::AssetDb::Folders())
+  for (auto& kind : engine.registry().Folders())
     for (const std::string& rel : assets.FilesOf(kind)) {
       ++files;
       assets.LoadAs(kind.type, rel, errors);
@@ -164,7 +166,7 @@ int RunApp(const AppOptions& o, const char* argv0) {
     return 0;
   }
   qr::Log::SetConsole(true, o.verbose);
-  RegisterAllTypes();
+  qr::Registry::SetDefaultRegistrar(&RegisterAllTypes);
 
   qr::EngineConfig config;
   config.dataDir = FindDataDir(o.dataDir, argv0);

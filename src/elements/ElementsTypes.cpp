@@ -3,7 +3,7 @@
 #include "elements/AcidBarrelBehaviour.h"
 #include "elements/FinishBehavior.h"
 #include "elements/GapBehavior.h"
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 
 namespace quill {
@@ -22,6 +22,6 @@ void RegisterGoalAndHazards(qr::Registry& r) {
 
 }  // namespace
 
-void RegisterElementsTypes() { RegisterGoalAndHazards(qr::Registry::Global()); }
+void RegisterElementsTypes(qr::Registry& r) { RegisterGoalAndHazards(r); }
 
 }  // namespace quill

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "flow/FlowRunReport.h"
 
 #include "flow/GInstance.h"

@@ -8,7 +8,7 @@
 #include "flow/SelectableSortingLayer.h"
 #include "flow/SpawnBehavior.h"
 #include "flow/Spawner.h"
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/animation/SkeletonAnimation.h"
 #include "runtime/audio/AudioListener.h"
@@ -168,8 +168,7 @@ void RegisterFadeAndSpawner(qr::Registry& r) {
 
 }  // namespace
 
-void RegisterFlowTypes() {
-  qr::Registry& r = qr::Registry::Global();
+void RegisterFlowTypes(qr::Registry& r) {
   RegisterRecords(r);
   RegisterGInstance(r);
   RegisterLevelData(r);

@@ -21,7 +21,7 @@ GInstance* GInstance::Get() {
 }
 
 GInstance* GInstance::Get(qr::Engine& engine) {
-  GInstance* gi = engine.Singleton<GInstance>();
+  GInstance* gi = engine.GetSingleton<GInstance>();
   return qr::Alive(gi) ? gi : nullptr;
 }
 
@@ -40,13 +40,13 @@ void GInstance::SetCurrentLevelData(LevelData* ld) { currentLevelData_.Reset(ld)
 // ---- lifecycle ----------------------------------------------------------------------------------------------
 
 void GInstance::Awake() {
-  GInstance*& slot = engine().Singleton<GInstance>();
-  if (qr::Alive(slot) && slot != this) {
+  GInstance* first = engine().GetSingleton<GInstance>();
+  if (qr::Alive(first) && first != this) {
     // A copy in a later scene: the first instance's settings and progress win.
     engine().Destroy(gameObject());
     return;
   }
-  slot = this;
+  engine().SetSingleton<GInstance>(this);
   isInstance_ = true;
   sceneLoadedListener_ = engine().sceneLoaded.AddListener([this](const std::string&) { OnSceneLoaded(); });
   engine().DontDestroyOnLoad(gameObject());
@@ -78,8 +78,7 @@ void GInstance::Start() {
 void GInstance::OnDestroy() {
   if (!isInstance_) return;
   engine().sceneLoaded.RemoveListener(sceneLoadedListener_);
-  GInstance*& slot = engine().Singleton<GInstance>();
-  if (slot == this) slot = nullptr;
+  if (engine().GetSingleton<GInstance>() == this) engine().SetSingleton<GInstance>(nullptr);
 }
 
 // ---- global pause -------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "results/ResultSummaryLabel.h"
 
 #include "flow/GInstance.h"
+#include "runtime/GameObject.h"
 #include "runtime/canvas/Text.h"
 
 namespace quill {

@@ -2,14 +2,13 @@
 
 #include "results/GameInstanceLink.h"
 #include "results/ResultSummaryLabel.h"
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/canvas/Text.h"
 
 namespace quill {
 
-void RegisterResultsTypes() {
-  auto& r = qr::Registry::Global();
+void RegisterResultsTypes(qr::Registry& r) {
   r.Component<ResultSummaryLabel>("ResultSummaryLabel")
       .Field("text", &ResultSummaryLabel::text)
       .Field("format", &ResultSummaryLabel::format);

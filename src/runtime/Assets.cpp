@@ -37,31 +37,17 @@ std::vector<std::string> AssetDb::FilesOf(const std::string& folder, const std::
   return files;
 }
 
-AssetDb::AssetDb(fs::path dataDir, const ProjectSettings* project) : dataDir_(std::move(dataDir)), project_(project) {}
-
-std::unordered_map<std::type_index, AssetDb::Loader>& AssetDb::Loaders() {
-  static std::unordered_map<std::type_index, Loader> loaders;
-  return loaders;
-}
-
-std::unordered_map<std::type_index, AssetDb::Check>& AssetDb::Checks() {
-  static std::unordered_map<std::type_index, Check> checks;
-  return checks;
-}
+AssetDb::AssetDb(fs::path dataDir, const ProjectSettings* project, const Registry* registry)
+    : dataDir_(std::move(dataDir)), project_(project), registry_(registry) {}
 
 bool AssetDb::LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors) {
   auto asset = LoadAny(type, rel, errors);
   if (!asset) return false;
-  auto check = Checks().find(type);
-  if (check == Checks().end()) return true;
+  const AssetCheck* check = registry_ ? registry_->Check(type) : nullptr;
+  if (!check) return true;
   size_t before = errors.size();
-  check->second(asset.get(), rel, errors);
+  (*check)(asset.get(), rel, errors);
   return errors.size() == before;
-}
-
-std::vector<AssetDb::FolderKind>& AssetDb::Folders() {
-  static std::vector<FolderKind> folders;
-  return folders;
 }
 
 bool AssetDb::ResolveDataPath(const std::string& rel, fs::path& out) const {
@@ -77,8 +63,8 @@ std::shared_ptr<const void> AssetDb::LoadAny(std::type_index type, const std::st
                                              std::vector<std::string>& errors) {
   auto key = std::make_pair(type, rel);
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  auto loader = Loaders().find(type);
-  if (loader == Loaders().end()) {
+  const AssetLoader* loader = registry_ ? registry_->Loader(type) : nullptr;
+  if (!loader) {
     errors.push_back(rel + ": no loader for this kind of asset");
     return nullptr;
   }
@@ -91,7 +77,7 @@ std::shared_ptr<const void> AssetDb::LoadAny(std::type_index type, const std::st
     errors.push_back("the reference points nowhere: no asset file " + Quote(rel) + " in the data folder");
     return nullptr;
   }
-  auto asset = loader->second(file, rel, errors);
+  auto asset = (*loader)(*this, file, rel, errors);
   if (asset) cache_[key] = asset;
   return asset;
 }
@@ -143,7 +129,7 @@ std::shared_ptr<const TemplateDef> AssetDb::Compile(const fs::path& file, const 
     errors.push_back(shown.string() + ": cannot be read");
     return nullptr;
   }
-  CompileContext ctx(shown.string(), Registry::Global(), this, project_);
+  CompileContext ctx(shown.string(), *registry_, this, project_);
   auto def = CompileDataText(text, isTemplate, name, ctx);
   errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
   return def;

@@ -46,57 +46,25 @@ bool ReadFileText(const std::filesystem::path& file, std::string& out);
 
 class AssetDb {
  public:
-  AssetDb(std::filesystem::path dataDir, const ProjectSettings* project);
+  // Asset kinds are loaded by the loaders `registry` holds (the engine's).
+  AssetDb(std::filesystem::path dataDir, const ProjectSettings* project, const Registry* registry);
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
   const ProjectSettings* project() const { return project_; }
 
-  // A loader reads the file at `file` (absolute) and reports problems through the error callback.
-  using Loader = std::function<std::shared_ptr<const void>(const std::filesystem::path& file, const std::string& rel,
-                                                           std::vector<std::string>& errors)>;
-  template <class T>
-  static void RegisterLoader(std::function<std::shared_ptr<const T>(const std::filesystem::path&, const std::string&,
-                                                                    std::vector<std::string>&)>
-                                 load) {
-    Loaders()[typeid(T)] = [load](const std::filesystem::path& f, const std::string& rel,
-                                  std::vector<std::string>& errors) -> std::shared_ptr<const void> {
-      return load(f, rel, errors);
-    };
-  }
-  // A deeper check of a loaded asset that a play run need not pay for (rasterising a picture, say): LoadAs runs it,
-  // so --validate and the shipped-data tests do, while Load only parses what the game uses.
-  template <class T>
-  static void RegisterCheck(std::function<void(const T&, const std::string& rel, std::vector<std::string>&)> check) {
-    Checks()[typeid(T)] = [check](const void* asset, const std::string& rel, std::vector<std::string>& errors) {
-      check(*static_cast<const T*>(asset), rel, errors);
-    };
-  }
-  // A folder of data/ whose files (with the extension) are all loaded as T by --validate.
-  template <class T>
-  static void RegisterFolder(std::string folder, std::string extension) {
-    Folders().push_back({std::move(folder), std::move(extension), typeid(T)});
-  }
-  struct FolderKind {
-    std::string folder, extension;
-    std::type_index type;
-  };
-  static std::vector<FolderKind>& Folders();
+  const Registry* registry() const { return registry_; }
   // The files of a folder of data/ (and its subfolders) with the extension, as paths relative to the data folder,
   // sorted; none when the folder is missing.
   std::vector<std::string> FilesOf(const std::string& folder, const std::string& extension) const;
-  std::vector<std::string> FilesOf(const FolderKind& kind) const { return FilesOf(kind.folder, kind.extension); }
+  std::vector<std::string> FilesOf(const AssetFolder& kind) const { return FilesOf(kind.folder, kind.extension); }
   // The data folder a loader's file belongs to: `file` with the components of `rel` taken off its end (for
   // files that name other files by data path).
   static std::filesystem::path DataRootOf(const std::filesystem::path& file, const std::string& rel);
   // Loads the file as the registered kind and runs its deeper check (for validation); errors are appended.
   bool LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors);
 
-  template <class T>
-  static bool HasLoader() {
-    return Loaders().count(typeid(T)) > 0;
-  }
-
   // Cached by path; on failure the errors are appended and none is returned (and not cached, so a fix is seen).
+  std::shared_ptr<const void> LoadAny(std::type_index type, const std::string& rel, std::vector<std::string>& errors);
   template <class T>
   Asset<T> Load(const std::string& rel, std::vector<std::string>& errors) {
     auto p = LoadAny(typeid(T), rel, errors);
@@ -127,15 +95,12 @@ class AssetDb {
   void ClearCache();
 
  private:
-  static std::unordered_map<std::type_index, Loader>& Loaders();
-  using Check = std::function<void(const void*, const std::string&, std::vector<std::string>&)>;
-  static std::unordered_map<std::type_index, Check>& Checks();
-  std::shared_ptr<const void> LoadAny(std::type_index type, const std::string& rel, std::vector<std::string>& errors);
   std::shared_ptr<const TemplateDef> Compile(const std::filesystem::path& file, const std::string& name,
                                              bool isTemplate, std::vector<std::string>& errors);
 
   std::filesystem::path dataDir_;
   const ProjectSettings* project_;
+  const Registry* registry_;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
   std::map<std::string, std::shared_ptr<const TemplateDef>> templates_, scenes_;
   std::vector<std::string> compiling_;  // guards against a template that (indirectly) instances itself

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/Log.h"
 #include "runtime/Registry.h"
+#include "runtime/RuntimeModules.h"
 
 namespace qr {
 namespace {
@@ -18,22 +21,28 @@ std::vector<Engine*>& LiveEngines() {
 
 Engine* Engine::Current() { return LiveEngines().empty() ? nullptr : LiveEngines().back(); }
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), registry_(std::make_unique<Registry>()),
+      report_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {
   LiveEngines().push_back(this);
   logSink_ = Log::AddSink([this](const LogLine& line) {
     if (line.level == LogLevel::Error) ++errorCount_;
   });
+  RegisterRuntimeTypes(*registry_);
+  if (Registry::Registrar registrar = config_.registerTypes ? config_.registerTypes : Registry::DefaultRegistrar())
+    registrar(*registry_);
+  for (const std::string& problem : registry_->problems()) Log::Error(problem);
 
   std::vector<std::string> errors;
   std::filesystem::path projectFile = config_.dataDir / "project.json";
-  if (!config_.dataDir.empty() && std::filesystem::exists(projectFile)) project_.LoadFile(projectFile.string(), errors);
+  if (!config_.dataDir.empty() && std::filesystem::exists(projectFile)) project_.LoadFile(projectFile.string(), *registry_, errors);
   for (auto& e : errors) Log::Error(e);
 
   time_.SetFixedDeltaTime(project_.fixedTimestep);
   random_.Seed(config_.seed ? config_.seed : project_.randomSeed);
   screenWidth_ = project_.screenWidth;
   screenHeight_ = project_.screenHeight;
-  assets_ = std::make_unique<AssetDb>(config_.dataDir, &project_);
+  assets_ = std::make_unique<AssetDb>(config_.dataDir, &project_, registry_.get());
   std::filesystem::path settingsDir;
   if (!config_.inMemorySettings) settingsDir = config_.settingsDir.empty() ? Settings::DefaultFolder() : config_.settingsDir;
   settings_ = std::make_unique<Settings>(settingsDir);
@@ -147,19 +156,41 @@ void Engine::Awaken(GameObject* go) {
   }
 }
 
+// Plain objects take every value; an instance (or an object inside one) keeps its template's values unless the
+// file sets them.
+void Engine::ApplyObjectKeys(GameObject* go, const ObjectKeys& k, bool plain) {
+  if (plain || k.hasName) go->name_ = k.name;
+  if (plain || k.hasTag) go->tag_ = k.tag;
+  if (plain || k.hasLayer) go->layer_ = k.layer;
+  if (plain || k.hasActive) go->activeSelf_ = k.active;
+  Transform* t = go->transform();
+  if (plain || k.hasPosition) t->localPosition_ = k.position;
+  if (plain || k.hasRotation) t->localRotation_ = Quaternion::FromZDegrees(k.rotation);
+  if (plain || k.hasScale) t->localScale_ = k.scale;
+  t->ForgetWorld();
+  t->hasChanged = true;
+}
+
 GameObject* Engine::Build(const TemplateDef& def, const Vector3* position, const Quaternion* rotation,
-                          Transform* parent, std::vector<GameObject*>& created,
-                          std::vector<std::pair<const TemplateDef*, InstanceContext>>& ctxs) {
-  InstanceContext ic;
-  ic.engine = this;
-  ic.objects.resize(def.objects.size(), nullptr);
+                          Transform* parent, std::vector<GameObject*>& created, std::vector<BuiltTemplate>& built) {
+  BuiltTemplate mine;
+  mine.def = &def;
+  mine.ic.engine = this;
+  mine.ic.objects.resize(def.objects.size(), nullptr);
+  mine.inner.resize(def.objects.size(), -1);
   Scene* scene = parent ? parent->gameObject()->scene() : active_.get();
   for (size_t i = 0; i < def.objects.size(); ++i) {
     const ObjectDef& od = def.objects[i];
-    Transform* p = od.parent >= 0 ? ic.objects[od.parent]->transform() : parent;
+    Transform* p = od.parent >= 0 ? mine.ic.objects[static_cast<size_t>(od.parent)]->transform() : parent;
     GameObject* go;
     if (od.instanceOf) {
-      go = Build(*od.instanceOf, nullptr, nullptr, p, created, ctxs);
+      go = Build(*od.instanceOf, nullptr, nullptr, p, created, built);
+      // The instanced template's own objects, so that this file's changes to them find them.
+      const int innerIndex = static_cast<int>(built.size()) - 1;
+      mine.inner[i] = innerIndex;
+      for (const ObjectDef::InnerKeys& k : od.innerKeys)
+        ApplyObjectKeys(built[static_cast<size_t>(innerIndex)].ic.objects[static_cast<size_t>(k.object)], k.keys,
+                        false);
     } else {
       go = NewObject(od.name, p ? p->gameObject()->scene() : scene);
       created.push_back(go);
@@ -173,24 +204,13 @@ GameObject* Engine::Build(const TemplateDef& def, const Vector3* position, const
       if (p) p->children_.push_back(go->transform());
       else go->scene_->roots_.push_back(go);
     }
-    // Plain objects take every value; an instance keeps its template's values unless this file sets them.
-    bool plain = !od.instanceOf;
-    if (plain || od.hasName) go->name_ = od.name;
-    if (plain || od.hasTag) go->tag_ = od.tag;
-    if (plain || od.hasLayer) go->layer_ = od.layer;
-    if (plain || od.hasActive) go->activeSelf_ = od.active;
-    Transform* t = go->transform();
-    if (plain || od.hasPosition) t->localPosition_ = od.position;
-    if (plain || od.hasRotation) t->localRotation_ = Quaternion::FromZDegrees(od.rotation);
-    if (plain || od.hasScale) t->localScale_ = od.scale;
-    t->ForgetWorld();
-    t->hasChanged = true;
-    ic.objects[i] = go;
+    ApplyObjectKeys(go, od, !od.instanceOf);
+    mine.ic.objects[i] = go;
   }
-  GameObject* root = ic.objects.empty() ? nullptr : ic.objects[0];
+  GameObject* root = mine.ic.objects.empty() ? nullptr : mine.ic.objects[0];
   if (root && position) root->transform()->SetPosition(*position);
   if (root && rotation) root->transform()->SetRotation(*rotation);
-  ctxs.emplace_back(&def, std::move(ic));
+  built.push_back(std::move(mine));
   return root;
 }
 
@@ -199,25 +219,26 @@ GameObject* Engine::Instantiate(const std::shared_ptr<const TemplateDef>& def, c
   if (!def || def->objects.empty()) return nullptr;
   if (parent && !Alive(parent)) parent = nullptr;
   std::vector<GameObject*> created;
-  std::vector<std::pair<const TemplateDef*, InstanceContext>> ctxs;
-  GameObject* root = Build(*def, position, rotation, parent, created, ctxs);
+  std::vector<BuiltTemplate> built;
+  GameObject* root = Build(*def, position, rotation, parent, created, built);
 
-  // Every object exists; now the authored values, inner templates first so that overrides win.
-  for (auto& [d, ic] : ctxs) {
-    for (size_t i = 0; i < d->objects.size(); ++i) {
-      const ObjectDef& od = d->objects[i];
-      GameObject* go = ic.objects[i];
+  // Every object exists; now the authored values, inner templates first so that the changes of the files that
+  // instance them win.
+  auto assign = [](GameObject* go, int component, const std::vector<FieldValue>& values, const InstanceContext& ic) {
+    Component& c = *go->components_[static_cast<size_t>(component) + 1];  // slot 0 is the transform
+    for (const FieldValue& fv : values) c.type()->AssignField(c, fv.field, fv.value, ic);
+  };
+  for (const BuiltTemplate& b : built) {
+    for (size_t i = 0; i < b.def->objects.size(); ++i) {
+      const ObjectDef& od = b.def->objects[i];
       if (od.instanceOf) {
-        for (auto& ov : od.overrides) {
-          Component& c = *go->components_[ov.component + 1];
-          for (auto& s : ov.setters) s(c, ic);
-        }
+        const BuiltTemplate& inner = built[static_cast<size_t>(b.inner[i])];
+        for (const auto& ov : od.overrides)
+          assign(inner.ic.objects[static_cast<size_t>(ov.object)], ov.component, ov.values, b.ic);
         continue;
       }
-      for (size_t k = 0; k < od.components.size(); ++k) {
-        Component& c = *go->components_[k + 1];  // slot 0 is the transform
-        for (auto& s : od.components[k].setters) s(c, ic);
-      }
+      for (size_t k = 0; k < od.components.size(); ++k)
+        assign(b.ic.objects[i], static_cast<int>(k), od.components[k].values, b.ic);
     }
   }
 
@@ -587,7 +608,7 @@ void Engine::ProcessDelayed() {
   for (auto& d : due) {
     Component* c = d.target.Get();
     if (!c || !c->isActiveAndEnabled()) continue;
-    if (const OperationInfo* op = c->type()->FindOperation(d.operation)) op->call(*c, {});
+    if (const OperationInfo* op = c->type()->FindOperation(d.operation)) op->Call(*c, {});
   }
 }
 
@@ -600,7 +621,7 @@ nlohmann::json Engine::BuildReport() {
   r["fixedSteps"] = time_.fixedStepCount_;
   r["errors"] = errorCount_;
   for (auto& s : systems_) s->AddToReport(r);
-  for (auto& [k, v] : report_.items()) r[k] = v;
+  for (auto& [k, v] : report_->items()) r[k] = v;
   return r;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "runtime/Assets.h"
 #include "runtime/Event.h"
@@ -17,6 +16,7 @@
 #include "runtime/Input.h"
 #include "runtime/ProjectSettings.h"
 #include "runtime/Random.h"
+#include "runtime/Registry.h"
 #include "runtime/Scene.h"
 #include "runtime/Settings.h"
 #include "runtime/Template.h"
@@ -53,6 +53,8 @@ struct EngineConfig {
   bool inMemorySettings = false;
   // 0 = the project's seed.
   uint64_t seed = 0;
+  // Fills the engine's registry; none = Registry::DefaultRegistrar().
+  Registry::Registrar registerTypes = nullptr;
 
   // Headless, with a settings store that lives only in memory: tests, benchmarks and the fuzzer.
   static EngineConfig Scratch(std::filesystem::path dataDir) {
@@ -75,6 +77,10 @@ class Engine {
   // The engine of this run; game-level accessors (the game instance and its kin) are views over it.
   static Engine* Current();
 
+  // The engine's own registry: component types, records, enumerations and asset loaders, filled when the engine
+  // is made. Tests may register more types before they load anything.
+  Registry& registry() { return *registry_; }
+  const Registry& registry() const { return *registry_; }
   Time& time() { return time_; }
   Random& random() { return random_; }
   Settings& settings() { return *settings_; }
@@ -170,15 +176,19 @@ class Engine {
   // ---- per-run state for game-level singletons ----
   // One slot per type, cleared with the engine, so every test starts without a game instance.
   template <class T>
-  T*& Singleton() {
-    // Game code asks every step (is the game paused?): a numbered slot per type, not a hashed type name.
-    static const size_t slot = NewSingletonSlot();
+  T* GetSingleton() const {
+    const size_t slot = SingletonSlot<T>();
+    return slot < singletons_.size() ? static_cast<T*>(singletons_[slot]) : nullptr;
+  }
+  template <class T>
+  void SetSingleton(T* value) {
+    const size_t slot = SingletonSlot<T>();
     if (singletons_.size() <= slot) singletons_.resize(slot + 1, nullptr);
-    return reinterpret_cast<T*&>(singletons_[slot]);
+    singletons_[slot] = value;
   }
 
   // ---- the run report and the end of a run ----
-  nlohmann::json& report() { return report_; }
+  nlohmann::json& report() { return *report_; }
   nlohmann::json BuildReport();
   // Asks a headless run to end after the current frame (game code asks when a level has handed over to its result).
   // A run whose length was given on the command line or by its replay plays that length regardless.
@@ -213,12 +223,21 @@ class Engine {
   void UpdateActiveAndEnabled(Component* c);
   GameObject* NewObject(std::string name, Scene* scene);
   void Place(GameObject* go, Transform* parent, Scene* scene);
+  // One template or scene as built by Instantiate: its objects, and for each object that instances another
+  // template, the index of that template's own entry.
+  struct BuiltTemplate {
+    const TemplateDef* def = nullptr;
+    InstanceContext ic;
+    std::vector<int> inner;
+  };
   GameObject* Build(const TemplateDef& def, const Vector3* position, const Quaternion* rotation, Transform* parent,
-                    std::vector<GameObject*>& created, std::vector<std::pair<const TemplateDef*, InstanceContext>>& ctxs);
+                    std::vector<GameObject*>& created, std::vector<BuiltTemplate>& built);
+  void ApplyObjectKeys(GameObject* go, const ObjectKeys& keys, bool plain);
 
   EngineConfig config_;
   Time time_;
   Random random_;
+  std::unique_ptr<Registry> registry_;
   ProjectSettings project_;
   std::unique_ptr<AssetDb> assets_;
   std::unique_ptr<Settings> settings_;
@@ -250,8 +269,14 @@ class Engine {
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   static size_t NewSingletonSlot();
-  std::deque<void*> singletons_;  // a deque, so that a slot handed out stays put while others are added
-  nlohmann::json report_ = nlohmann::json::object();
+  // Game code asks every step (is the game paused?): a numbered slot per type, not a hashed type name.
+  template <class T>
+  static size_t SingletonSlot() {
+    static const size_t slot = NewSingletonSlot();
+    return slot;
+  }
+  std::vector<void*> singletons_;
+  std::unique_ptr<nlohmann::json> report_;
   bool stopRequested_ = false;
   std::string stopReason_;
   int errorCount_ = 0;

@@ -1,13 +1,12 @@
 #include "runtime/ProjectSettings.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <map>
 
 #include "runtime/Assets.h"
-#include "runtime/Registry.h"
+#include "runtime/Codec.h"
 
 namespace qr {
-
-using json = nlohmann::json;
 
 ProjectSettings::ProjectSettings() {
   collides.fill(0xffffffffu);
@@ -38,7 +37,54 @@ void ProjectSettings::SetLayersCollide(int a, int b, bool value) {
   }
 }
 
-bool ProjectSettings::LoadFile(const std::string& path, std::vector<std::string>& errors) {
+namespace {
+
+// project.json as written. Its defaults are those of a new ProjectSettings, so a key left out keeps its value.
+struct ProjectFile {
+  std::string firstScene;
+  float fixedTimestep = 0.02f;
+  Vector2 gravity{0, -9.81f};
+  int velocityIterations = 8;
+  int positionIterations = 3;
+  std::map<std::string, std::string> layers;
+  std::vector<std::vector<std::string>> ignoreCollisions;
+  std::vector<std::string> sortingLayers{"Default"};
+  std::vector<std::string> tags{"Untagged"};
+  int screenWidth = 1280, screenHeight = 720;
+  uint64_t randomSeed = 1;
+};
+
+const DataFileKind kProjectFile{"project settings"};
+
+}  // namespace
+
+void ProjectSettings::RegisterRecords(Registry& r) {
+  // Limits: a step longer than a second is no simulation, and the solver's work grows with its iterations.
+  r.Record<ProjectFile>("ProjectSettings")
+      .Field("firstScene", &ProjectFile::firstScene)
+      .NonEmpty()
+      .Field("fixedTimestep", &ProjectFile::fixedTimestep)
+      .Positive()
+      .AtMost(1)
+      .Field("gravity", &ProjectFile::gravity)
+      .Range(-1000, 1000)
+      .Field("velocityIterations", &ProjectFile::velocityIterations)
+      .Range(1, 100)
+      .Field("positionIterations", &ProjectFile::positionIterations)
+      .Range(1, 100)
+      .Field("layers", &ProjectFile::layers)
+      .Field("ignoreCollisions", &ProjectFile::ignoreCollisions)
+      .Field("sortingLayers", &ProjectFile::sortingLayers)
+      .NonEmpty()
+      .Field("tags", &ProjectFile::tags)
+      .Field("screenWidth", &ProjectFile::screenWidth)
+      .Range(1, 16384)
+      .Field("screenHeight", &ProjectFile::screenHeight)
+      .Range(1, 16384)
+      .Field("randomSeed", &ProjectFile::randomSeed);
+}
+
+bool ProjectSettings::LoadFile(const std::string& path, const Registry& registry, std::vector<std::string>& errors) {
   std::string text;
   if (!ReadFileText(path, text)) {
     errors.push_back(path + ": cannot be read");
@@ -46,92 +92,55 @@ bool ProjectSettings::LoadFile(const std::string& path, std::vector<std::string>
   }
   std::string name = path;
   if (auto pos = name.find_last_of('/'); pos != std::string::npos) name = name.substr(pos + 1);
-  return LoadText(text, name, errors);
+  return LoadText(text, name, registry, errors);
 }
 
-bool ProjectSettings::LoadText(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
-  size_t before = errors.size();
-  auto err = [&](const std::string& path, const std::string& reason) { errors.push_back(file + ": " + path + ": " + reason); };
-  json j;
-  std::string reason;
-  if (!ParseJsonText(text, j, reason)) {
-    err("$", reason);
-    return false;
-  }
-  if (!j.is_object()) {
-    err("$", "expected an object of settings, got " + JsonTypeName(j));
-    return false;
-  }
-  if (!j.contains("format") || j["format"] != 1) err("$.format", "expected format 1");
-  auto num = [&](const char* key, auto& out) {
-    if (!j.contains(key)) return;
-    if (!j[key].is_number()) return err(std::string("$.") + key, "expected a number");
-    out = j[key].get<std::remove_reference_t<decltype(out)>>();
-  };
-  if (j.contains("firstScene")) {
-    if (j["firstScene"].is_string()) firstScene = j["firstScene"].get<std::string>();
-    else err("$.firstScene", "expected a scene name");
-  }
-  num("fixedTimestep", fixedTimestep);
-  if (fixedTimestep <= 0) err("$.fixedTimestep", "must be positive");
-  num("velocityIterations", velocityIterations);
-  num("positionIterations", positionIterations);
-  num("screenWidth", screenWidth);
-  num("screenHeight", screenHeight);
-  num("randomSeed", randomSeed);
-  if (j.contains("gravity")) {
-    const json& g = j["gravity"];
-    if (g.is_array() && g.size() == 2 && g[0].is_number() && g[1].is_number()) gravity = {g[0].get<float>(), g[1].get<float>()};
-    else err("$.gravity", "expected [x, y]");
-  }
-  if (j.contains("layers")) {
-    const json& l = j["layers"];
-    if (!l.is_object()) {
-      err("$.layers", "expected an object of layer index -> name");
-    } else {
-      for (auto& [k, v] : l.items()) {
-        int index = -1;
-        try {
-          index = std::stoi(k);
-        } catch (...) {
-        }
-        if (index < 0 || index > 31 || std::to_string(index) != k) err("$.layers." + k, "layer indices are 0..31");
-        else if (!v.is_string()) err("$.layers." + k, "expected a layer name");
-        else layers[index] = v.get<std::string>();
+bool ProjectSettings::LoadText(const std::string& text, const std::string& file, const Registry& registry,
+                               std::vector<std::string>& errors) {
+  CompileContext ctx(file, registry, nullptr, nullptr);
+  Json doc;
+  int format = 0;
+  ProjectFile f;
+  bool ok = OpenDataFile(text, kProjectFile, ctx, doc, format) && ReadRecord(doc, "$", ctx, f);
+
+  ProjectSettings next = *this;
+  if (ok) {
+    next.firstScene = f.firstScene;
+    next.fixedTimestep = f.fixedTimestep;
+    next.gravity = f.gravity;
+    next.velocityIterations = f.velocityIterations;
+    next.positionIterations = f.positionIterations;
+    next.screenWidth = f.screenWidth;
+    next.screenHeight = f.screenHeight;
+    next.randomSeed = f.randomSeed;
+    next.sortingLayers = f.sortingLayers;
+    next.tags = f.tags;
+    for (auto& [k, name] : f.layers) {
+      int index = -1;
+      bool digits = !k.empty() && k.size() <= 2 && std::all_of(k.begin(), k.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (digits) index = std::stoi(k);
+      if (index < 0 || index > 31 || std::to_string(index) != k) ctx.Error("$.layers." + k.substr(0, 64), "layer indices are 0..31");
+      else if (name.empty()) ctx.Error("$.layers." + k, "expected a layer name");
+      else next.layers[static_cast<size_t>(index)] = name;
+    }
+    for (size_t i = 0; i < f.ignoreCollisions.size(); ++i) {
+      const auto& pair = f.ignoreCollisions[i];
+      std::string p = "$.ignoreCollisions[" + std::to_string(i) + "]";
+      if (pair.size() != 2) {
+        ctx.Error(p, "expected a pair of layer names");
+        continue;
       }
+      int a = next.LayerIndex(pair[0]), b = next.LayerIndex(pair[1]);
+      if (a < 0 || b < 0) ctx.Error(p, "unknown layer name " + Quote(a < 0 ? pair[0] : pair[1]));
+      else next.SetLayersCollide(a, b, false);
     }
+    if (std::find(next.tags.begin(), next.tags.end(), "Untagged") == next.tags.end())
+      next.tags.insert(next.tags.begin(), "Untagged");
   }
-  if (j.contains("ignoreCollisions")) {
-    const json& ic = j["ignoreCollisions"];
-    if (!ic.is_array()) {
-      err("$.ignoreCollisions", "expected an array of [layer, layer] pairs");
-    } else {
-      for (size_t i = 0; i < ic.size(); ++i) {
-        std::string p = "$.ignoreCollisions[" + std::to_string(i) + "]";
-        if (!ic[i].is_array() || ic[i].size() != 2 || !ic[i][0].is_string() || !ic[i][1].is_string()) {
-          err(p, "expected a pair of layer names");
-          continue;
-        }
-        int a = LayerIndex(ic[i][0].get<std::string>()), b = LayerIndex(ic[i][1].get<std::string>());
-        if (a < 0 || b < 0) err(p, "unknown layer name");
-        else SetLayersCollide(a, b, false);
-      }
-    }
-  }
-  auto strings = [&](const char* key, std::vector<std::string>& out) {
-    if (!j.contains(key)) return;
-    const json& a = j[key];
-    if (!a.is_array()) return err(std::string("$.") + key, "expected an array of names");
-    out.clear();
-    for (auto& v : a) {
-      if (v.is_string()) out.push_back(v.get<std::string>());
-      else err(std::string("$.") + key, "expected names");
-    }
-  };
-  strings("sortingLayers", sortingLayers);
-  strings("tags", tags);
-  if (std::find(tags.begin(), tags.end(), "Untagged") == tags.end()) tags.insert(tags.begin(), "Untagged");
-  return errors.size() == before;
+  errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
+  if (!ctx.ok()) return false;
+  *this = std::move(next);
+  return true;
 }
 
 }  // namespace qr

@@ -18,6 +18,8 @@ struct LayerMask {
 };
 
 // data/project.json: the settings the whole game shares.
+class Registry;
+
 class ProjectSettings {
  public:
   std::string firstScene;
@@ -34,9 +36,13 @@ class ProjectSettings {
   uint64_t randomSeed = 1;
 
   ProjectSettings();
-  // Reads the file; errors name the file, the JSON path and the reason. Missing keys keep their defaults.
-  bool LoadFile(const std::string& path, std::vector<std::string>& errors);
-  bool LoadText(const std::string& text, const std::string& fileName, std::vector<std::string>& errors);
+  // Reads the file through the registry's "ProjectSettings" record; errors name the file, the JSON path and the
+  // reason. Missing keys keep their defaults. Nothing is changed when the file has a problem.
+  bool LoadFile(const std::string& path, const Registry& registry, std::vector<std::string>& errors);
+  bool LoadText(const std::string& text, const std::string& fileName, const Registry& registry,
+                std::vector<std::string>& errors);
+  // Registers the file's record (the engine does, before anything is read).
+  static void RegisterRecords(Registry& registry);
 
   int LayerIndex(const std::string& name) const;  // -1 when unknown
   int SortingLayerIndex(const std::string& name) const;

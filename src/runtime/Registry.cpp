@@ -1,14 +1,57 @@
 #include "runtime/Registry.h"
 
-#include <algorithm>
-
-#include "runtime/Log.h"
-
 namespace qr {
 
-Registry& Registry::Global() {
-  static Registry registry;
-  return registry;
+namespace {
+Registry::Registrar& DefaultRegistrarSlot() {
+  static Registry::Registrar registrar = nullptr;
+  return registrar;
+}
+}  // namespace
+
+void Registry::SetDefaultRegistrar(Registrar registrar) { DefaultRegistrarSlot() = registrar; }
+Registry::Registrar Registry::DefaultRegistrar() { return DefaultRegistrarSlot(); }
+
+void Registry::Duplicate(const std::string& what, const std::string& name) {
+  problems_.push_back("the registry was given " + what + " " + name + " twice; the second registration is ignored");
+}
+
+TypeInfo& Registry::NewType(std::string name, std::type_index cpp) {
+  auto info = std::make_unique<TypeInfo>();
+  info->name = name;
+  info->cpp = cpp;
+  TypeInfo& ref = *info;
+  if (byName_.count(name) || byCpp_.count(cpp)) {
+    Duplicate("the component type", "\"" + name + "\"");
+    discarded_.push_back(std::move(info));
+    return ref;
+  }
+  byCpp_[cpp] = &ref;
+  byName_[std::move(name)] = std::move(info);
+  return ref;
+}
+
+RecordInfo& Registry::NewRecord(std::string name, std::type_index cpp) {
+  auto& slot = records_[cpp];
+  if (slot) {
+    Duplicate("the record", "\"" + name + "\"");
+    discardedRecords_.push_back(std::make_unique<RecordInfo>());
+    return *discardedRecords_.back();
+  }
+  slot = std::make_unique<RecordInfo>();
+  slot->name = std::move(name);
+  return *slot;
+}
+
+void Registry::NewEnum(std::string name, std::type_index cpp, std::vector<std::pair<std::string, int64_t>> values) {
+  auto& slot = enums_[cpp];
+  if (slot) {
+    Duplicate("the enumeration", "\"" + name + "\"");
+    return;
+  }
+  slot = std::make_unique<EnumInfo>();
+  slot->name = std::move(name);
+  slot->values = std::move(values);
 }
 
 const TypeInfo* Registry::Find(std::string_view name) const {
@@ -23,21 +66,47 @@ const TypeInfo* Registry::Find(std::type_index cpp) const {
 
 std::vector<const TypeInfo*> Registry::Types() const {
   std::vector<const TypeInfo*> out;
+  out.reserve(byName_.size());
   for (auto& [name, info] : byName_) out.push_back(info.get());
   return out;
+}
+
+const RecordInfo* Registry::FindRecord(std::type_index cpp) const {
+  auto it = records_.find(cpp);
+  return it == records_.end() ? nullptr : it->second.get();
+}
+
+const EnumInfo* Registry::FindEnum(std::type_index cpp) const {
+  auto it = enums_.find(cpp);
+  return it == enums_.end() ? nullptr : it->second.get();
 }
 
 std::shared_ptr<Component> Registry::Create(std::string_view name) const {
   const TypeInfo* t = Find(name);
   if (!t || !t->factory) return nullptr;
-  auto c = t->factory();
-  return c;
+  return t->factory();
+}
+
+const AssetLoader* Registry::Loader(std::type_index type) const {
+  auto it = loaders_.find(type);
+  return it == loaders_.end() ? nullptr : &it->second;
+}
+
+const AssetCheck* Registry::Check(std::type_index type) const {
+  auto it = checks_.find(type);
+  return it == checks_.end() ? nullptr : &it->second;
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
   for (auto& f : fields)
     if (f.name == n) return &f;
   return nullptr;
+}
+
+int TypeInfo::FieldIndex(std::string_view n) const {
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == n) return static_cast<int>(i);
+  return -1;
 }
 
 const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
@@ -51,77 +120,16 @@ Component* TypeInfo::Prototype() const {
   return prototype_.get();
 }
 
-void CompileContext::Error(const std::string& path, const std::string& reason) {
-  errors_.push_back(file_ + ": " + path + ": " + reason);
+const FieldInfo* RecordInfo::FindField(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
 }
 
-bool ParseJsonText(std::string_view text, json& out, std::string& reason) {
-  try {
-    out = json::parse(text.begin(), text.end());
-    return true;
-  } catch (const json::parse_error& e) {
-    size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1, col = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    auto pos = what.find("syntax error");
-    reason = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
-             (pos != std::string::npos ? what.substr(pos) : what);
-    return false;
-  }
+const char* EnumInfo::NameOf(int64_t v) const {
+  for (auto& [n, e] : values)
+    if (e == v) return n.c_str();
+  return "?";
 }
-
-std::string JsonTypeName(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    case json::value_t::string: return "the string " + Quote(j.get<std::string>());
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "the integer " + j.dump();
-    case json::value_t::number_float: return "the number " + j.dump();
-    case json::value_t::object: return "an object";
-    case json::value_t::array: return "an array";
-    default: return "an unexpected value";
-  }
-}
-
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s.substr(0, 80)) out += c;
-  if (s.size() > 80) out += "...";
-  return out + "\"";
-}
-
-bool DecodeOpArg(const json& j, ArgKind kind, OpArg& out) {
-  switch (kind) {
-    case ArgKind::None: out = std::monostate{}; return j.is_null();
-    case ArgKind::Int:
-      if (!j.is_number_integer()) return false;
-      out = j.get<int>();
-      return true;
-    case ArgKind::Float:
-      if (!j.is_number()) return false;
-      out = j.get<float>();
-      return true;
-    case ArgKind::Bool:
-      if (!j.is_boolean()) return false;
-      out = j.get<bool>();
-      return true;
-    case ArgKind::String:
-      if (!j.is_string()) return false;
-      out = j.get<std::string>();
-      return true;
-  }
-  return false;
-}
-
-void CallOperation(Component& target, const OperationInfo& op, const OpArg& arg) { op.call(target, arg); }
 
 }  // namespace qr

@@ -1,20 +1,17 @@
 #include "runtime/RuntimeModules.h"
 
-#include "runtime/Assets.h"
-#include "runtime/Codec.h"
 #include "runtime/Engine.h"
+#include "runtime/ProjectSettings.h"
 
 namespace qr {
 
-void RegisterRuntimeTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterPhysicsModule();
-  RegisterRenderModule();
-  RegisterCanvasModule();
-  RegisterAnimationModule();
-  RegisterAudioModule();
+void RegisterRuntimeTypes(Registry& registry) {
+  ProjectSettings::RegisterRecords(registry);
+  RegisterPhysicsModule(registry);
+  RegisterRenderModule(registry);
+  RegisterCanvasModule(registry);
+  RegisterAnimationModule(registry);
+  RegisterAudioModule(registry);
 }
 
 void InstallRuntimeSystems(Engine& engine) {

@@ -5,21 +5,22 @@
 namespace qr {
 
 class Engine;
+class Registry;
 
-// The runtime's modules. Each registers its component types and asset loaders once per process, and installs its
-// systems into each engine.
-void RegisterRuntimeTypes();
+// The runtime's modules. Each registers its component types and asset loaders into an engine's registry (the
+// engine does, when it is made), and installs its systems into each engine.
+void RegisterRuntimeTypes(Registry& registry);
 void InstallRuntimeSystems(Engine& engine);
 
-void RegisterPhysicsModule();
+void RegisterPhysicsModule(Registry& registry);
 void InstallPhysicsModule(Engine& engine);
-void RegisterRenderModule();
+void RegisterRenderModule(Registry& registry);
 void InstallRenderModule(Engine& engine);
-void RegisterCanvasModule();
+void RegisterCanvasModule(Registry& registry);
 void InstallCanvasModule(Engine& engine);
-void RegisterAnimationModule();
+void RegisterAnimationModule(Registry& registry);
 void InstallAnimationModule(Engine& engine);
-void RegisterAudioModule();
+void RegisterAudioModule(Registry& registry);
 void InstallAudioModule(Engine& engine);
 
 // Offscreen picture of the current frame as a PNG of the given size. False with the reason when it cannot.

@@ -1,7 +1,7 @@
 #include "GameTypes.h"
 
 #include "runtime/Assets.h"
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/Transform.h"
 #include "services/ButtonClickSound.h"
@@ -14,13 +14,13 @@
 
 namespace quill {
 
-void RegisterServicesTypes() {
-  auto& r = qr::Registry::Global();
+void RegisterServicesTypes(qr::Registry& r) {
 
-  qr::AssetDb::RegisterLoader<SoundBank>(&LoadSoundBankFile);
+  RegisterSoundBankRecords(r);
+  r.RegisterLoader<SoundBank>(&LoadSoundBankFile);
   // Banks sit beside the sound descriptions but carry their own extension, so --validate reads each file as
   // what it is.
-  qr::AssetDb::RegisterFolder<SoundBank>("sounds", ".bank");
+  r.RegisterFolder<SoundBank>("sounds", ".bank");
 
   r.Component<SoundPlayer>("SoundPlayer")
       .Field("soundPrefab", &SoundPlayer::soundPrefab)

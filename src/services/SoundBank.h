@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "runtime/Assets.h"
 #include "runtime/audio/AudioClip.h"
 
 namespace qr {
 class AudioSource;
+class Random;
+class Registry;
 }
 
 namespace quill {
@@ -45,8 +45,8 @@ class SoundBank {
 
   // The first entry with exactly this identifier, or none.
   const Entry* FindSound(std::string_view soundID) const;
-  // A pitch for one play of `e` (draws from the current engine's random source).
-  static float DrawPitch(const Entry& e);
+  // A pitch for one play of `e`, drawn from the engine's random source (so that a replay sounds the same).
+  static float DrawPitch(const Entry& e, qr::Random& random);
 
   // Once on `audio`, overlapping what it already plays. Warnings: "<id> not found in SoundBank!",
   // "<id> AudioSource = NULL!" (both, in that order, when both apply).
@@ -60,15 +60,13 @@ class SoundBank {
   void PlayMusic(const std::string& SoundID, qr::AudioSource* audio) const;
 };
 
-// Reads a bank document. `file` names it in error lines ("<file>: <json path>: <reason>"); clips are loaded with
-// `loadClip` (relative data path -> clip, errors appended). None when there was any error.
-std::shared_ptr<SoundBank> ParseSoundBank(
-    const nlohmann::json& doc, const std::string& file,
-    const std::function<qr::Asset<qr::AudioClip>(const std::string& rel, std::vector<std::string>& errors)>& loadClip,
-    std::vector<std::string>& errors);
-// The asset loader registered for SoundBank: the current engine's asset database loads (and caches) the clips
-// when it reads the same data folder, otherwise they are read straight from the folder the bank sits in.
-std::shared_ptr<const SoundBank> LoadSoundBankFile(const std::filesystem::path& file, const std::string& rel,
-                                                   std::vector<std::string>& errors);
+// Reads a bank file through the registry's records (RegisterSoundBankRecords). `file` names it in error lines
+// ("<file>: <json path>: <reason>"); its clips are loaded through `db`. None when there was any error.
+std::shared_ptr<SoundBank> ParseSoundBankText(std::string_view text, const std::string& file, qr::AssetDb& db,
+                                              std::vector<std::string>& errors);
+// The asset loader registered for SoundBank.
+std::shared_ptr<const SoundBank> LoadSoundBankFile(qr::AssetDb& db, const std::filesystem::path& file,
+                                                   const std::string& rel, std::vector<std::string>& errors);
+void RegisterSoundBankRecords(qr::Registry& registry);
 
 }  // namespace quill

@@ -1,6 +1,6 @@
 #include "GameTypes.h"
 
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/animation/Animator.h"
 #include "runtime/canvas/Button.h"
@@ -17,8 +17,7 @@
 
 namespace quill {
 
-void RegisterUiTypes() {
-  auto& r = qr::Registry::Global();
+void RegisterUiTypes(qr::Registry& r) {
 
   r.Component<OutlinedText>("OutlinedText")
       .Field("MainText", &OutlinedText::MainText)

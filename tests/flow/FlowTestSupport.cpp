@@ -6,17 +6,17 @@
 
 namespace flow_test {
 
-void RegisterFlowTestTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  qr::Registry& r = qr::Registry::Global();
+namespace {
+void FlowTestTypes(qr::Registry& r) {
   r.Component<FakeHud>("FakeHud");
   r.Component<FakeSounds>("FakeSounds");
   r.Component<FakeGrid>("FakeGrid");
   r.Component<FakeRemovable>("FakeRemovable");
   r.Component<SlotProbe>("SlotProbe");
 }
+}  // namespace
+
+void RegisterFlowTestTypes() { testing_support::UseTestTypes(&FlowTestTypes); }
 
 std::filesystem::path FlowFixtures() { return std::filesystem::path(FLOW_FIXTURES_DIR) / "data"; }
 

@@ -2,6 +2,8 @@
 // result-scene request, and the one-instance rule.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "FlowTestSupport.h"
 #include "flow/FlowHooks.h"
 #include "flow/FlowPlatform.h"
@@ -84,11 +86,7 @@ class ProgressProbe : public qr::Component {
 
 TEST(GameInstanceProgress, ReadBackOnTheNextLaunchAndResetSticks) {
   flow_test::RegisterFlowTestTypes();
-  static bool registered = false;
-  if (!registered) {
-    qr::Registry::Global().Component<ProgressProbe>("ProgressProbe");
-    registered = true;
-  }
+  testing_support::UseTestTypes([](qr::Registry& r) { r.Component<ProgressProbe>("ProgressProbe"); });
   const auto folder = testing_support::TempDir("flow-progress");
   auto launch = [&](const std::string& completedL1) {
     qr::EngineConfig c;

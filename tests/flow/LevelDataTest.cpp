@@ -2,6 +2,8 @@
 // progress steps, and the level end with its countdown, totals and explanation screen.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "FlowTestSupport.h"
 #include "flow/FlowHooks.h"
 #include "flow/SpawnBehavior.h"

@@ -31,8 +31,8 @@ struct BadCase {
 TEST_F(DataLoad, EachKindOfErrorIsOneLineWithFileAndPath) {
   const BadCase cases[] = {
       {"malformed JSON", "{\"format\":1,\n \"objects\": [}", "<test>: $: malformed JSON at line 2, column 14: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
-      {"no format", R"({"objects":[]})", "<test>: $: missing \"format\" (this version reads format 1)"},
-      {"wrong format", R"({"format":2,"objects":[]})", "<test>: $.format: unsupported format 2 (this version reads format 1)"},
+      {"no format", R"({"objects":[]})", "<test>: $: missing \"format\" (this version reads formats 1 to 2)"},
+      {"wrong format", R"({"format":3,"objects":[]})", "<test>: $.format: unsupported format 3 (this version reads formats 1 to 2)"},
       {"unknown top key", R"({"format":1,"objects":[],"object":[]})", "<test>: $.object: unknown key of a scene file"},
       {"unknown component", R"({"format":1,"objects":[{"components":[{"type":"Nope"}]}]})",
        "<test>: $.objects[0].components[0].type: unknown component type \"Nope\""},
@@ -90,7 +90,7 @@ TEST_F(DataLoad, ABrokenSceneDoesNotLoadAndLeavesNothingBehind) {
   EXPECT_EQ(engine->ActiveSceneName(), "First");
   EXPECT_EQ(engine->ObjectCount(), before);
   EXPECT_TRUE(log.Contains(LogLevel::Error,
-                           "scenes/Broken.json: $.objects[1].components[0].number: expected an integer, got true"));
+                           "scenes/Broken.json: $.objects[1].components[0].number: expected an integer, got true (line 5)"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Scene 'Broken' couldn't be loaded."));
 }
 

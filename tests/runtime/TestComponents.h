@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
+#include "support/TestSupport.h"
 #include "runtime/Engine.h"
 #include "runtime/Registry.h"
 
@@ -69,8 +70,7 @@ class Probe : public qr::Component {
   }
   void PingWith(std::string s) { lastArg = s; }
 
-  static void Register() {
-    auto& r = qr::Registry::Global();
+  static void Register(qr::Registry& r) {
     r.Enum<Mood>("Mood", {{"Calm", Mood::Calm}, {"Busy", Mood::Busy}});
     r.Record<Stock>("Stock").Field("amount", &Stock::amount).Field("enabled", &Stock::enabled).Field("names", &Stock::names);
     r.Component<Probe>("Probe")
@@ -99,14 +99,14 @@ class Probe : public qr::Component {
 // Starts before every Probe of the same scene, like a level controller before its users.
 class EarlyProbe : public Probe {
  public:
-  static void Register() {
-    qr::Registry::Global().Component<EarlyProbe>("EarlyProbe").Base<Probe>().Order(-100);
-  }
+  static void Register(qr::Registry& r) { r.Component<EarlyProbe>("EarlyProbe").Base<Probe>().Order(-100); }
 };
 
-inline void RegisterTestTypes() {
-  Probe::Register();
-  EarlyProbe::Register();
+inline void RegisterTypes(qr::Registry& r) {
+  Probe::Register(r);
+  EarlyProbe::Register(r);
 }
+// Every engine made from now on knows the probes.
+inline void RegisterTestTypes() { testing_support::UseTestTypes(&RegisterTypes); }
 
 }  // namespace rt_test

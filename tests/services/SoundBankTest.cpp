@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "SoundTestSupport.h"
 #include "runtime/Engine.h"
 #include "runtime/Log.h"
@@ -83,7 +85,7 @@ TEST(SoundBankPitch, EachPlayDrawsWithinTheSpreadAndZeroSpreadIsExact) {
   SoundBank::Entry spread{"x", {}, 1, 1.0f, 0.1f};
   float lo = 10, hi = -10;
   for (int i = 0; i < 4000; ++i) {
-    float p = SoundBank::DrawPitch(spread);
+    float p = SoundBank::DrawPitch(spread, engine->random());
     ASSERT_GE(p, 0.9f - 1e-6f);
     ASSERT_LE(p, 1.1f + 1e-6f);
     lo = std::min(lo, p);
@@ -92,7 +94,7 @@ TEST(SoundBankPitch, EachPlayDrawsWithinTheSpreadAndZeroSpreadIsExact) {
   EXPECT_LT(lo, 0.905f) << "the spread reaches down to Pitch - PitchVariation";
   EXPECT_GT(hi, 1.095f) << "and up to Pitch + PitchVariation";
   SoundBank::Entry fixed{"y", {}, 1, 1.25f, 0};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(SoundBank::DrawPitch(fixed), 1.25f);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(SoundBank::DrawPitch(fixed, engine->random()), 1.25f);
 }
 
 // ---- playing on a source, through a player, as music ----------------------------------------------------------
@@ -201,34 +203,31 @@ struct BadBank {
 TEST(SoundBankFile, BadDataGivesOneLineNamingTheFileThePathAndTheReason) {
   auto engine = MakeEngine();
   const BadBank cases[] = {
-      {"no format", R"({"Entries":[]})", "b.bank: $.format: missing: this build reads sound banks of format 1"},
+      {"no format", R"({"Entries":[]})", "b.bank: $: missing \"format\" (this version reads format 1)"},
       {"other format", R"({"format":2,"Entries":[]})",
-       "b.bank: $.format: this build reads sound banks of format 1, got 2"},
+       "b.bank: $.format: unsupported format 2 (this version reads format 1)"},
       {"typo at the top", R"({"format":1,"Entries":[],"Entrys":[]})",
-       "b.bank: $.Entrys: unknown key of a sound bank (expected \"format\", \"Entries\")"},
+       "b.bank: $.Entrys: unknown key of a sound bank"},
       {"entries not a list", R"({"format":1,"Entries":{}})", "b.bank: $.Entries: expected an array, got an object"},
       {"no identifier", R"({"format":1,"Entries":[{"Sound":{"asset":"sounds/ui/button_push.json"}}]})",
-       "b.bank: $.Entries[0].SoundID: expected a sound identifier (a non-empty string)"},
+       "b.bank: $.Entries[0]: missing \"SoundID\""},
       {"identifier not text", R"({"format":1,"Entries":[{"SoundID":3,"Sound":{"asset":"sounds/ui/button_push.json"}}]})",
        "b.bank: $.Entries[0].SoundID: expected a string, got the integer 3"},
       {"unknown field", R"({"format":1,"Entries":[{"SoundID":"a","Sound":{"asset":"sounds/ui/button_push.json"},"Volumen":1}]})",
-       "b.bank: $.Entries[0].Volumen: unknown field of a sound bank entry"},
+       "b.bank: $.Entries[0].Volumen: unknown key of a sound bank entry"},
       {"volume out of range", R"({"format":1,"Entries":[{"SoundID":"a","Sound":{"asset":"sounds/ui/button_push.json"},"Volume":2}]})",
        "b.bank: $.Entries[0].Volume: expected a number from 0 to 1, got 2"},
       {"spread as wide as the pitch",
        R"({"format":1,"Entries":[{"SoundID":"a","Sound":{"asset":"sounds/ui/button_push.json"},"Pitch":0.5,"PitchVariation":0.5}]})",
        "b.bank: $.Entries[0].PitchVariation: must stay below Pitch, or some plays would have no pitch at all"},
       {"no clip", R"({"format":1,"Entries":[{"SoundID":"a"}]})",
-       "b.bank: $.Entries[0].Sound: missing: the clip to play ({\"asset\": \"sounds/....json\"})"},
+       "b.bank: $.Entries[0]: missing \"Sound\""},
       {"clip not an asset", R"({"format":1,"Entries":[{"SoundID":"a","Sound":"sounds/x.json"}]})",
-       "b.bank: $.Entries[0].Sound: expected {\"asset\": \"path inside data\"}, got \"sounds/x.json\""},
-  };
-  auto load = [&](const std::string& rel, std::vector<std::string>& errors) {
-    return engine->assets().Load<qr::AudioClip>(rel, errors);
+       "b.bank: $.Entries[0].Sound: expected an asset reference {\"asset\": \"path\"}, got the string \"sounds/x.json\""},
   };
   for (const BadBank& c : cases) {
     std::vector<std::string> errors;
-    auto bank = ParseSoundBank(nlohmann::json::parse(c.text), "b.bank", load, errors);
+    auto bank = ParseSoundBankText(c.text, "b.bank", engine->assets(), errors);
     EXPECT_EQ(bank, nullptr) << c.name;
     ASSERT_EQ(errors.size(), 1u) << c.name << ": " << ::testing::PrintToString(errors);
     EXPECT_EQ(errors[0], c.expected) << c.name;

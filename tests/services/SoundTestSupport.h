@@ -10,6 +10,7 @@
 
 #include "runtime/Assets.h"
 #include "runtime/audio/AudioClip.h"
+#include "support/TestSupport.h"
 #include "services/SoundBank.h"
 
 namespace sound_test {
@@ -19,7 +20,7 @@ inline qr::Asset<qr::AudioClip> Clip(float seconds, float hz = 440) {
   std::vector<std::string> errors;
   auto c = qr::SynthesizeAudioClipText(R"({"format":1,"wave":"sine","frequency":)" + std::to_string(hz) +
                                            R"(,"duration":)" + std::to_string(seconds) + "}",
-                                       "test.json", errors);
+                                       "test.json", testing_support::TestRegistry(), errors);
   for (auto& e : errors) ADD_FAILURE() << e;
   return qr::Asset<qr::AudioClip>(c);
 }

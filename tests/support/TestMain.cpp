@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "GameTypes.h"
+#include "runtime/Registry.h"
+#include "support/TestSupport.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  quill::RegisterAllTypes();
+  qr::Registry::SetDefaultRegistrar(&testing_support::RegisterTestRegistry);
   return RUN_ALL_TESTS();
 }

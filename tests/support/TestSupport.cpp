@@ -1,11 +1,13 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "GameTypes.h"
 #include "runtime/Assets.h"
 #include "runtime/Registry.h"
 #include "runtime/RuntimeModules.h"
@@ -16,6 +18,36 @@ namespace fs = std::filesystem;
 fs::path DataDir() { return fs::path(QUILLORY_TEST_DATA_DIR); }
 fs::path FixturesDir() { return fs::path(QUILLORY_TEST_FIXTURES_DIR); }
 
+namespace {
+std::vector<void (*)(qr::Registry&)>& TestTypeRegistrars() {
+  static std::vector<void (*)(qr::Registry&)> list;
+  return list;
+}
+}  // namespace
+
+void UseTestTypes(void (*types)(qr::Registry&)) {
+  auto& list = TestTypeRegistrars();
+  if (std::find(list.begin(), list.end(), types) == list.end()) list.push_back(types);
+}
+
+void RegisterTestRegistry(qr::Registry& registry) {
+  quill::RegisterAllTypes(registry);
+  for (auto* types : TestTypeRegistrars()) types(registry);
+}
+
+const qr::Registry& TestRegistry() {
+  // Made again when test types were added since; earlier ones stay, as what was read with them may point into them.
+  static std::vector<std::unique_ptr<qr::Registry>> made;
+  static size_t typesSeen = 0;
+  if (made.empty() || typesSeen != TestTypeRegistrars().size()) {
+    typesSeen = TestTypeRegistrars().size();
+    made.push_back(std::make_unique<qr::Registry>());
+    qr::RegisterRuntimeTypes(*made.back());
+    RegisterTestRegistry(*made.back());
+  }
+  return *made.back();
+}
+
 std::unique_ptr<qr::Engine> MakeEngine(const fs::path& dataDir, bool installSystems) {
   auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(dataDir.empty() ? DataDir() : dataDir));
   if (installSystems) qr::InstallRuntimeSystems(*e);
@@ -24,7 +56,7 @@ std::unique_ptr<qr::Engine> MakeEngine(const fs::path& dataDir, bool installSyst
 
 static std::shared_ptr<qr::TemplateDef> Compile(qr::Engine& engine, const std::string& json, const std::string& name,
                                                 bool isTemplate) {
-  qr::CompileContext ctx("<test>", qr::Registry::Global(), &engine.assets(), &engine.project());
+  qr::CompileContext ctx("<test>", engine.registry(), &engine.assets(), &engine.project());
   auto def = qr::CompileDataText(json, isTemplate, name, ctx);
   for (auto& e : ctx.errors()) ADD_FAILURE() << e;
   return def;
@@ -39,7 +71,7 @@ std::shared_ptr<qr::TemplateDef> CompileTemplate(qr::Engine& engine, const std::
 }
 
 std::vector<std::string> CompileErrors(qr::Engine& engine, const std::string& json, bool isTemplate) {
-  qr::CompileContext ctx("<test>", qr::Registry::Global(), &engine.assets(), &engine.project());
+  qr::CompileContext ctx("<test>", engine.registry(), &engine.assets(), &engine.project());
   qr::CompileDataText(json, isTemplate, "Test", ctx);
   return ctx.errors();
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "runtime/Math.h"
+#include "runtime/Registry.h"
 
 namespace qr {
 
@@ -53,7 +53,7 @@ struct AnimationEvent {
   float time = 0;
   std::string operation;
   std::string component;              // registered type name; empty = any component with the operation
-  nlohmann::json argument = nullptr;  // null = the operation takes no argument
+  DataScalar argument;                // none = the operation takes no argument
 };
 
 // What one state plays. Position, rotation and scale are offsets on top of whatever else moves the object

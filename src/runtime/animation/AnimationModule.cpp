@@ -1,7 +1,7 @@
 #include "runtime/RuntimeModules.h"
 
 #include "runtime/Assets.h"
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Engine.h"
 #include "runtime/animation/AnimationSystem.h"
 #include "runtime/animation/Animator.h"
@@ -11,20 +11,20 @@
 namespace qr {
 namespace fs = std::filesystem;
 
-void RegisterAnimationModule() {
-  AssetDb::RegisterLoader<AnimatorController>(
-      [](const fs::path& file, const std::string& rel,
+void RegisterAnimationModule(Registry& r) {
+  RegisterAnimationRecords(r);
+  r.RegisterLoader<AnimatorController>(
+      [&r](const fs::path& file, const std::string& rel,
          std::vector<std::string>& errors) -> std::shared_ptr<const AnimatorController> {
         std::string text;
         if (!ReadFileText(file, text)) {
           errors.push_back(rel + ": cannot be read");
           return nullptr;
         }
-        return ParseAnimatorControllerText(text, rel, errors, AssetDb::DataRootOf(file, rel));
+        return ParseAnimatorControllerText(text, rel, r, errors, AssetDb::DataRootOf(file, rel));
       });
-  AssetDb::RegisterFolder<AnimatorController>("animations", ".json");
+  r.RegisterFolder<AnimatorController>("animations", ".json");
 
-  auto& r = Registry::Global();
   r.Component<Animator>("Animator")
       .Field("controller", &Animator::controller)
       .Field("speed", &Animator::speed)

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "runtime/animation/AnimationClip.h"
 
 namespace qr {
@@ -61,14 +59,18 @@ struct AnimatorController {
   int FindParameter(std::string_view name) const;
 };
 
-// Checks and converts a parsed document. Every problem becomes one line "<file>: <json path>: <reason>" in
-// `errors`; none is returned when there was one. `dataDir`, when given, is where sprite paths must exist.
-std::shared_ptr<AnimatorController> ParseAnimatorController(const nlohmann::json& doc, const std::string& file,
-                                                            std::vector<std::string>& errors,
-                                                            const std::filesystem::path& dataDir = {});
-// The same from text; malformed JSON is reported with line and column.
+class Registry;
+
+// The longest a clip, a key time or an event time may be, in seconds.
+inline constexpr double kMaxClipSeconds = 3600;
+
+// Reads and checks an animation file through the registry's records (RegisterAnimationRecords). Every problem
+// becomes one line "<file>: <json path>: <reason>" in `errors`; none is returned when there was one. `dataDir`,
+// when given, is where sprite paths must exist.
 std::shared_ptr<AnimatorController> ParseAnimatorControllerText(std::string_view text, const std::string& file,
+                                                                const Registry& registry,
                                                                 std::vector<std::string>& errors,
                                                                 const std::filesystem::path& dataDir = {});
+void RegisterAnimationRecords(Registry& registry);
 
 }  // namespace qr

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "runtime/Engine.h"
 #include "runtime/GameObject.h"
@@ -14,6 +15,12 @@ namespace {
 // Clip time counts as having reached a key this close to it: 25 frames of 0.02 s add up to a hair below 0.5 in
 // floating point, and an event at 0.5 should still fire in the 25th frame.
 constexpr double kTimeSlack = 1e-6;
+
+std::string Seconds(float t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", t);
+  return buf;
+}
 }  // namespace
 
 void ClipPlayer::Begin(const AnimationClip* clip, bool loop, float startTime, std::string label) {
@@ -106,12 +113,12 @@ void ClipPlayer::FireEvent(const AnimationEvent& e, size_t index, Component& own
     OpArg arg;
     if (!DecodeOpArg(e.argument, op->arg, arg)) continue;
     received = true;
-    op->call(*c, arg);
+    op->Call(*c, arg);
     if (owner.IsDestroyRequested()) return;
   }
   if (!received && std::find(reportedEvents_.begin(), reportedEvents_.end(), index) == reportedEvents_.end()) {
     reportedEvents_.push_back(index);
-    Log::Error("Animation event " + Quote(e.operation) + " at " + json(e.time).dump() + " s of " + label_ +
+    Log::Error("Animation event " + Quote(e.operation) + " at " + Seconds(e.time) + " s of " + label_ +
                " has no receiver: no component on " + Quote(go->name()) + " has the operation" +
                (e.component.empty() ? "" : " (looked for " + e.component + ")"));
   }

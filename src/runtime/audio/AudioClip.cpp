@@ -7,29 +7,34 @@
 
 #include "runtime/Codec.h"
 #include "runtime/Log.h"
-#include "runtime/Registry.h"
 
 namespace qr {
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFormatVersion = 1;
 constexpr int kDefaultRate = 44100;
 // Longest sound a description may ask for: these are effects and jingles, and a typo (60 instead of 0.6) should
 // be an error, not a minute of memory.
 constexpr float kMaxSeconds = 30;
+// What one sound may cost to make: its parts, and the seconds of tone they add up to. Synthesis runs when a sound is
+// first mixed, in the middle of play.
+constexpr size_t kMaxParts = 32;
+constexpr float kMaxPartSeconds = 60;
+
+const DataFileKind kSoundFile{"a sound description"};
 
 enum class Wave { Sine, Square, Triangle, Saw, Noise };
 enum class Sweep { Linear, Exponential };
 
 struct Envelope {
-  float attack = 0.005f, decay = 0, sustain = 1, release = -1;  // release < 0: the default, see Part()
+  float attack = 0.005f, decay = 0, sustain = 1, release = -1;  // release < 0: the default, see Render()
 };
 
+// One layer as written; -1 marks what the file left out.
 struct PartDesc {
   Wave wave = Wave::Sine;
-  float frequency = 440;
+  float frequency = -1;
   float frequencyEnd = -1;  // < 0: no sweep
   Sweep sweep = Sweep::Linear;
   float start = 0;
@@ -40,6 +45,14 @@ struct PartDesc {
   Envelope envelope;
 };
 
+// The whole file: the sound's own keys, and either "parts" or the keys of its one part.
+struct SoundDesc : PartDesc {
+  int sampleRate = kDefaultRate;
+  float soundVolume = 1;
+  float soundDuration = -1;
+  std::vector<PartDesc> parts;
+};
+
 // Numbers in messages as the author would write them (0.3, not 0.30000001192092896).
 std::string Num(double v) {
   char buf[32];
@@ -47,85 +60,54 @@ std::string Num(double v) {
   return buf;
 }
 
-bool IsCommentKey(const std::string& k) { return k == "comment" || k.rfind("//", 0) == 0; }
+const char* const kPartKeys[] = {"wave", "frequency", "frequencyEnd", "sweep", "start", "duty", "seed", "envelope"};
 
-const char* const kPartKeys[] = {"wave", "frequency", "frequencyEnd", "sweep", "start", "duration",
-                                 "volume", "duty", "seed", "envelope"};
-
-bool IsPartKey(const std::string& k) {
-  for (const char* p : kPartKeys)
-    if (k == p) return true;
-  return false;
+template <class R>
+void PartFields(RecordBuilder<R>& b) {
+  b.Field("wave", &R::wave)
+      .Field("frequency", &R::frequency)
+      .Range(1, 20000)
+      .Field("frequencyEnd", &R::frequencyEnd)
+      .Range(1, 20000)
+      .Field("sweep", &R::sweep)
+      .Field("start", &R::start)
+      .Range(0, kMaxSeconds)
+      .Field("duty", &R::duty)
+      .Range(0.01, 0.99)
+      .Field("seed", &R::seed)
+      .Field("envelope", &R::envelope);
 }
 
 class Synth {
  public:
   explicit Synth(CompileContext& ctx) : ctx_(ctx) {}
 
-  std::shared_ptr<AudioClip> Run(const json& doc, const std::string& file) {
-    if (!doc.is_object()) {
-      ctx_.Error("$", "expected a sound description object, got " + JsonTypeName(doc));
-      return nullptr;
-    }
+  std::shared_ptr<AudioClip> Run(const Json& doc, const SoundDesc& desc, const std::string& file) {
     const bool layered = doc.contains("parts");
-    for (auto& [k, v] : doc.items()) {
-      if (IsCommentKey(k) || k == "format" || k == "sampleRate" || k == "volume" || k == "duration" || k == "parts")
-        continue;
-      if (IsPartKey(k)) {
-        if (layered && k != "duration")
-          ctx_.Error("$." + k, "with \"parts\" every part carries its own \"" + k + "\"");
-        continue;
-      }
-      ctx_.Error("$." + k, "unknown key of a sound description");
-    }
-    if (!doc.contains("format")) ctx_.Error("$", "missing \"format\" (the current format is 1)");
-    else if (doc["format"] != kFormatVersion)
-      ctx_.Error("$.format", "unsupported format " + doc["format"].dump() + " (the current format is 1)");
-
-    int rate = kDefaultRate;
-    if (doc.contains("sampleRate")) {
-      const json& r = doc["sampleRate"];
-      if (!r.is_number_integer() || r.get<int>() < 8000 || r.get<int>() > 96000)
-        ctx_.Error("$.sampleRate", "expected an integer from 8000 to 96000, got " + JsonTypeName(r));
-      else rate = r.get<int>();
-    }
-    float volume = 1;
-    Number(doc, "volume", "$", volume, 0, 1);
-    float duration = -1;
-    if (doc.contains("duration")) Number(doc, "duration", "$", duration, 0, kMaxSeconds);
-
     std::vector<PartDesc> parts;
     if (layered) {
-      const json& ps = doc["parts"];
-      if (!ps.is_array() || ps.empty()) {
-        ctx_.Error("$.parts", "expected a non-empty array of parts, got " + JsonTypeName(ps));
-      } else {
-        for (size_t i = 0; i < ps.size(); ++i) {
-          std::string path = "$.parts[" + std::to_string(i) + "]";
-          if (!ps[i].is_object()) {
-            ctx_.Error(path, "expected a part object, got " + JsonTypeName(ps[i]));
-            continue;
-          }
-          for (auto& [k, v] : ps[i].items())
-            if (!IsCommentKey(k) && !IsPartKey(k)) ctx_.Error(path + "." + k, "unknown key of a sound part");
-          parts.push_back(Part(ps[i], path, static_cast<uint32_t>(i)));
-        }
+      for (const char* k : kPartKeys)
+        if (doc.contains(k)) ctx_.Error(std::string("$.") + k, std::string("with \"parts\" every part carries its own \"") + k + "\"");
+      for (size_t i = 0; i < desc.parts.size(); ++i) {
+        parts.push_back(desc.parts[i]);
+        Check(doc["parts"][i], "$.parts[" + std::to_string(i) + "]", parts.back());
       }
     } else {
-      json single = json::object();
-      for (auto& [k, v] : doc.items())
-        // "duration" and "volume" at the top are the whole sound's; the one part takes the rest.
-        if (IsPartKey(k) && k != "duration" && k != "volume") single[k] = v;
-      parts.push_back(Part(single, "$", 0));
+      PartDesc one = desc;
+      // "duration" and "volume" at the top are the whole sound's; the one part takes the rest.
+      one.duration = -1;
+      one.volume = 1;
+      Check(doc, "$", one);
+      parts.push_back(one);
     }
 
+    float duration = desc.soundDuration;
     // The clip lasts as long as asked, or until its last part ends.
-    float end = 0;
+    float end = 0, toneSeconds = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
       PartDesc& p = parts[i];
       if (p.duration < 0) {
         if (duration < 0) {
-          if (doc.contains("duration")) continue;  // already reported as out of range
           ctx_.Error(layered ? "$.parts[" + std::to_string(i) + "]" : "$",
                      "missing \"duration\" (give it here or for the whole sound)");
           continue;
@@ -133,15 +115,21 @@ class Synth {
         p.duration = std::max(0.0f, duration - p.start);
       }
       end = std::max(end, p.start + p.duration);
+      toneSeconds += p.duration;
     }
     if (duration >= 0 && end > duration + 1e-6f)
       ctx_.Error("$.duration", "the sound is " + Num(duration) + " s long but a part ends at " +
                                    Num(end) + " s");
+    if (toneSeconds > kMaxPartSeconds)
+      ctx_.Error(layered ? "$.parts" : "$", "the parts add up to " + Num(toneSeconds) + " s of tone; at most " +
+                                                Num(kMaxPartSeconds) + " s");
     if (duration < 0) duration = end;
     if (!ctx_.ok()) return nullptr;
 
     auto clip = std::make_shared<AudioClip>();
     clip->path = file;
+    const int rate = desc.sampleRate;
+    const float volume = desc.soundVolume;
     clip->SetFormat(rate, 1);
     const size_t n = static_cast<size_t>(std::lround(static_cast<double>(duration) * rate));
     clip->SetPendingRender(n, [parts, rate, n, volume](std::vector<int16_t>& samples) {
@@ -157,67 +145,18 @@ class Synth {
   }
 
  private:
-  bool Number(const json& j, const char* key, const std::string& path, float& out, float lo, float hi) {
-    if (!j.contains(key)) return false;
-    const json& v = j[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
-      ctx_.Error(path + "." + key, "expected a number from " + Num(lo) + " to " + Num(hi) + ", got " +
-                                       (v.is_number() ? v.dump() : JsonTypeName(v)));
-      return false;
+  // What a part's keys mean together; the keys themselves were checked as they were read.
+  void Check(const Json& j, const std::string& path, PartDesc& p) {
+    if (!j.contains("wave")) ctx_.Error(path, "missing \"wave\" (sine, square, triangle, saw or noise)");
+    if (p.wave == Wave::Noise) {
+      if (p.frequency < 0) p.frequency = 0;
+    } else if (p.frequency < 0 && j.contains("wave")) {
+      ctx_.Error(path, "missing \"frequency\" (Hz)");
     }
-    out = v.get<float>();
-    return true;
-  }
-
-  PartDesc Part(const json& j, const std::string& path, uint32_t index) {
-    PartDesc p;
-    p.seed = 0x9E3779B9u * (index + 1);
-    if (!j.contains("wave")) {
-      ctx_.Error(path, "missing \"wave\" (sine, square, triangle, saw or noise)");
-    } else {
-      const json& w = j["wave"];
-      if (w == "sine") p.wave = Wave::Sine;
-      else if (w == "square") p.wave = Wave::Square;
-      else if (w == "triangle") p.wave = Wave::Triangle;
-      else if (w == "saw") p.wave = Wave::Saw;
-      else if (w == "noise") p.wave = Wave::Noise;
-      else ctx_.Error(path + ".wave", "expected sine, square, triangle, saw or noise, got " + JsonTypeName(w));
-    }
-    if (!j.contains("frequency") && p.wave != Wave::Noise) ctx_.Error(path, "missing \"frequency\" (Hz)");
-    if (p.wave == Wave::Noise) p.frequency = 0;
-    Number(j, "frequency", path, p.frequency, 1, 20000);
-    Number(j, "frequencyEnd", path, p.frequencyEnd, 1, 20000);
-    if (j.contains("sweep")) {
-      const json& s = j["sweep"];
-      if (s == "linear") p.sweep = Sweep::Linear;
-      else if (s == "exponential") p.sweep = Sweep::Exponential;
-      else ctx_.Error(path + ".sweep", "expected \"linear\" or \"exponential\", got " + JsonTypeName(s));
-      if (!j.contains("frequencyEnd")) ctx_.Error(path + ".sweep", "a sweep needs \"frequencyEnd\"");
-    }
-    Number(j, "start", path, p.start, 0, kMaxSeconds);
-    Number(j, "duration", path, p.duration, 0, kMaxSeconds);
-    Number(j, "volume", path, p.volume, 0, 1);
-    Number(j, "duty", path, p.duty, 0.01f, 0.99f);
-    if (j.contains("seed")) {
-      if (j["seed"].is_number_unsigned()) p.seed = j["seed"].get<uint32_t>();
-      else ctx_.Error(path + ".seed", "expected a whole number of at least 0, got " + JsonTypeName(j["seed"]));
-    }
-    if (j.contains("envelope")) {
-      const json& e = j["envelope"];
-      std::string ep = path + ".envelope";
-      if (!e.is_object()) {
-        ctx_.Error(ep, "expected {\"attack\", \"decay\", \"sustain\", \"release\"}, got " + JsonTypeName(e));
-      } else {
-        for (auto& [k, v] : e.items())
-          if (!IsCommentKey(k) && k != "attack" && k != "decay" && k != "sustain" && k != "release")
-            ctx_.Error(ep + "." + k, "unknown key of an envelope");
-        Number(e, "attack", ep, p.envelope.attack, 0, kMaxSeconds);
-        Number(e, "decay", ep, p.envelope.decay, 0, kMaxSeconds);
-        Number(e, "sustain", ep, p.envelope.sustain, 0, 1);
-        Number(e, "release", ep, p.envelope.release, 0, kMaxSeconds);
-      }
-    }
-    return p;
+    if (j.contains("sweep") && !j.contains("frequencyEnd")) ctx_.Error(path + ".sweep", "a sweep needs \"frequencyEnd\"");
+    // Parts are numbered so that two noise parts without a seed still differ.
+    if (!j.contains("seed")) p.seed = 0x9E3779B9u * static_cast<uint32_t>(partIndex_ + 1);
+    ++partIndex_;
   }
 
   // Adds one part to the mix. The envelope is laid over the part's samples so that its last sample is exactly 0
@@ -274,6 +213,7 @@ class Synth {
   }
 
   CompileContext& ctx_;
+  int partIndex_ = 0;
 };
 
 uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
@@ -281,25 +221,51 @@ uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1]
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SynthesizeAudioClip(const json& doc, const std::string& file,
-                                               std::vector<std::string>& errors, bool renderNow) {
-  CompileContext ctx(file, Registry::Global(), nullptr, nullptr);
-  auto clip = Synth(ctx).Run(doc, file);
+void RegisterAudioRecords(Registry& r) {
+  r.Enum<Wave>("Wave", {{"sine", Wave::Sine},
+                        {"square", Wave::Square},
+                        {"triangle", Wave::Triangle},
+                        {"saw", Wave::Saw},
+                        {"noise", Wave::Noise}});
+  r.Enum<Sweep>("Sweep", {{"linear", Sweep::Linear}, {"exponential", Sweep::Exponential}});
+  r.Record<Envelope>("an envelope")
+      .Field("attack", &Envelope::attack)
+      .Range(0, kMaxSeconds)
+      .Field("decay", &Envelope::decay)
+      .Range(0, kMaxSeconds)
+      .Field("sustain", &Envelope::sustain)
+      .Range(0, 1)
+      .Field("release", &Envelope::release)
+      .Range(0, kMaxSeconds);
+  auto part = r.Record<PartDesc>("a sound part");
+  PartFields(part);
+  part.Field("duration", &PartDesc::duration).Range(0, kMaxSeconds).Field("volume", &PartDesc::volume).Range(0, 1);
+  auto sound = r.Record<SoundDesc>("a sound description");
+  PartFields(sound);
+  sound.Field("sampleRate", &SoundDesc::sampleRate)
+      .Range(8000, 96000)
+      .Field("volume", &SoundDesc::soundVolume)
+      .Range(0, 1)
+      .Field("duration", &SoundDesc::soundDuration)
+      .Range(0, kMaxSeconds)
+      .Field("parts", &SoundDesc::parts)
+      .Items(1, kMaxParts);
+}
+
+std::shared_ptr<AudioClip> SynthesizeAudioClipText(std::string_view text, const std::string& file,
+                                                   const Registry& registry, std::vector<std::string>& errors,
+                                                   bool renderNow) {
+  CompileContext ctx(file, registry, nullptr, nullptr);
+  Json doc;
+  int format = 0;
+  SoundDesc desc;
+  std::shared_ptr<AudioClip> clip;
+  if (OpenDataFile(text, kSoundFile, ctx, doc, format) && ReadRecord(doc, "$", ctx, desc))
+    clip = Synth(ctx).Run(doc, desc, file);
   errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
   if (!ctx.ok()) return nullptr;
   if (clip && renderNow) clip->Render();
   return clip;
-}
-
-std::shared_ptr<AudioClip> SynthesizeAudioClipText(std::string_view text, const std::string& file,
-                                                   std::vector<std::string>& errors, bool renderNow) {
-  json doc;
-  std::string reason;
-  if (!ParseJsonText(text, doc, reason)) {
-    errors.push_back(file + ": $: " + reason);
-    return nullptr;
-  }
-  return SynthesizeAudioClip(doc, file, errors, renderNow);
 }
 
 void AudioClip::ReadPending(bool warn) const {
@@ -391,7 +357,7 @@ std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& 
   return clip;
 }
 
-std::shared_ptr<AudioClip> LoadAudioClipFile(const fs::path& file, const std::string& rel,
+std::shared_ptr<AudioClip> LoadAudioClipFile(const fs::path& file, const std::string& rel, const Registry& registry,
                                              std::vector<std::string>& errors) {
   std::string bytes;
   if (!ReadFileText(file, bytes)) {
@@ -405,8 +371,8 @@ std::shared_ptr<AudioClip> LoadAudioClipFile(const fs::path& file, const std::st
   if (ext == ".json") {
     auto clip = std::make_shared<AudioClip>();
     clip->path = rel;
-    clip->SetPendingRead([text = std::move(bytes), rel](AudioClip& self, std::vector<std::string>& problems) {
-      auto described = SynthesizeAudioClipText(text, rel, problems, /*renderNow=*/false);
+    clip->SetPendingRead([text = std::move(bytes), rel, &registry](AudioClip& self, std::vector<std::string>& problems) {
+      auto described = SynthesizeAudioClipText(text, rel, registry, problems, /*renderNow=*/false);
       if (!described) return;
       self = std::move(*described);
       self.path = rel;

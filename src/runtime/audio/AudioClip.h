@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace qr {
 
 // Decoded sound: 16-bit PCM, interleaved when stereo. Made from a synthesis description (data/sounds/*.json,
@@ -80,17 +78,21 @@ struct AudioClip {
   mutable std::vector<std::string> readErrors_;
 };
 
-// A synthesis description -> clip. Every problem becomes one line "<file>: <json path>: <reason>"; none is
-// returned when there was one.
+class Registry;
+
+// A synthesis description -> clip, read through the registry's records (RegisterAudioRecords). Every problem
+// becomes one line "<file>: <json path>: <reason>"; none is returned when there was one.
 // `renderNow` false leaves the samples to Render().
-std::shared_ptr<AudioClip> SynthesizeAudioClip(const nlohmann::json& doc, const std::string& file,
-                                               std::vector<std::string>& errors, bool renderNow = true);
 std::shared_ptr<AudioClip> SynthesizeAudioClipText(std::string_view text, const std::string& file,
-                                                   std::vector<std::string>& errors, bool renderNow = true);
+                                                   const Registry& registry, std::vector<std::string>& errors,
+                                                   bool renderNow = true);
+void RegisterAudioRecords(Registry& registry);
 // RIFF WAVE, PCM 8/16/24/32-bit or 32-bit float, mono or stereo (more channels are mixed down to mono).
 std::shared_ptr<AudioClip> DecodeWav(std::string_view bytes, const std::string& file, std::vector<std::string>& errors);
-// By extension: .json is synthesised (read on first use), .wav decoded. The asset loader.
+
+// By extension: .json is synthesised (read on first use), .wav decoded. The asset loader; the registry must outlive
+// the clips it makes.
 std::shared_ptr<AudioClip> LoadAudioClipFile(const std::filesystem::path& file, const std::string& rel,
-                                             std::vector<std::string>& errors);
+                                             const Registry& registry, std::vector<std::string>& errors);
 
 }  // namespace qr

@@ -1,7 +1,7 @@
 #include "runtime/RuntimeModules.h"
 
 #include "runtime/Assets.h"
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Engine.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/audio/AudioListener.h"
@@ -10,21 +10,21 @@
 
 namespace qr {
 
-void RegisterAudioModule() {
-  AssetDb::RegisterLoader<AudioClip>(
-      [](const std::filesystem::path& file, const std::string& rel,
-         std::vector<std::string>& errors) -> std::shared_ptr<const AudioClip> {
-        return LoadAudioClipFile(file, rel, errors);
+void RegisterAudioModule(Registry& r) {
+  RegisterAudioRecords(r);
+  r.RegisterLoader<AudioClip>(
+      [&r](const std::filesystem::path& file, const std::string& rel,
+           std::vector<std::string>& errors) -> std::shared_ptr<const AudioClip> {
+        return LoadAudioClipFile(file, rel, r, errors);
       });
-  AssetDb::RegisterCheck<AudioClip>(
+  r.RegisterCheck<AudioClip>(
       [](const AudioClip& clip, const std::string&, std::vector<std::string>& errors) {
         const auto& problems = clip.ReadDescription();
         errors.insert(errors.end(), problems.begin(), problems.end());
       });
-  AssetDb::RegisterFolder<AudioClip>("sounds", ".json");
-  AssetDb::RegisterFolder<AudioClip>("sounds", ".wav");
+  r.RegisterFolder<AudioClip>("sounds", ".json");
+  r.RegisterFolder<AudioClip>("sounds", ".wav");
 
-  auto& r = Registry::Global();
   r.Component<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::clip)
       .Field("volume", &AudioSource::volume)

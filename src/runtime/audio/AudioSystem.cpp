@@ -36,11 +36,6 @@ AudioSystem::~AudioSystem() {
   CloseOutput();
 }
 
-AudioSystem* AudioSystem::Current() {
-  Engine* e = Engine::Current();
-  return e ? e->GetSystem<AudioSystem>() : nullptr;
-}
-
 void AudioSystem::Use() const {
   if (context_ && alc.GetCurrentContext() != Ctx(context_)) alc.MakeContextCurrent(Ctx(context_));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/Codec.h"
+#include "runtime/ActionList.h"
 #include "runtime/Event.h"
 #include "runtime/canvas/Selectable.h"
 

@@ -16,8 +16,7 @@
 
 namespace qr {
 
-void RegisterCanvasModule() {
-  Registry& r = Registry::Global();
+void RegisterCanvasModule(Registry& r) {
   r.Enum<RenderMode>("RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
                                     {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                                     {"WorldSpace", RenderMode::WorldSpace}});

@@ -21,7 +21,7 @@ void Toggle::SetIsOn(bool value) {
   for (auto call : onValueChanged.calls) {
     if (!call.target || !call.operation) continue;
     if (call.operation->arg == ArgKind::Bool) call.argument = value;
-    call.operation->call(*call.target.Get(), call.argument);
+    call.operation->Call(*call.target.Get(), call.argument);
   }
   onValueChangedEvent.Invoke(value);
 }

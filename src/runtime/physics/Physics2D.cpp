@@ -14,20 +14,10 @@ std::vector<Collider2D*> Physics2D::OverlapBoxAll(Engine& engine, Vector2 center
   if (auto* w = WorldOf(&engine)) w->OverlapBox(center, size, angleDegrees, mask, out);
   return out;
 }
-std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 center, Vector2 size, float angleDegrees, LayerMask mask) {
-  std::vector<Collider2D*> out;
-  if (auto* w = WorldOf(Engine::Current())) w->OverlapBox(center, size, angleDegrees, mask, out);
-  return out;
-}
 
 std::vector<Collider2D*> Physics2D::OverlapCircleAll(Engine& engine, Vector2 center, float radius, LayerMask mask) {
   std::vector<Collider2D*> out;
   if (auto* w = WorldOf(&engine)) w->OverlapCircle(center, radius, mask, out);
-  return out;
-}
-std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 center, float radius, LayerMask mask) {
-  std::vector<Collider2D*> out;
-  if (auto* w = WorldOf(Engine::Current())) w->OverlapCircle(center, radius, mask, out);
   return out;
 }
 
@@ -36,22 +26,17 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(Engine& engine, Vector2 poin
   if (auto* w = WorldOf(&engine)) w->OverlapPoint(point, mask, out);
   return out;
 }
-std::vector<Collider2D*> Physics2D::OverlapPointAll(Vector2 point, LayerMask mask) {
-  std::vector<Collider2D*> out;
-  if (auto* w = WorldOf(Engine::Current())) w->OverlapPoint(point, mask, out);
-  return out;
-}
 
-Collider2D* Physics2D::OverlapBox(Vector2 center, Vector2 size, float angleDegrees, LayerMask mask) {
-  auto all = OverlapBoxAll(center, size, angleDegrees, mask);
+Collider2D* Physics2D::OverlapBox(Engine& engine, Vector2 center, Vector2 size, float angleDegrees, LayerMask mask) {
+  auto all = OverlapBoxAll(engine, center, size, angleDegrees, mask);
   return all.empty() ? nullptr : all.front();
 }
-Collider2D* Physics2D::OverlapCircle(Vector2 center, float radius, LayerMask mask) {
-  auto all = OverlapCircleAll(center, radius, mask);
+Collider2D* Physics2D::OverlapCircle(Engine& engine, Vector2 center, float radius, LayerMask mask) {
+  auto all = OverlapCircleAll(engine, center, radius, mask);
   return all.empty() ? nullptr : all.front();
 }
-Collider2D* Physics2D::OverlapPoint(Vector2 point, LayerMask mask) {
-  auto all = OverlapPointAll(point, mask);
+Collider2D* Physics2D::OverlapPoint(Engine& engine, Vector2 point, LayerMask mask) {
+  auto all = OverlapPointAll(engine, point, mask);
   return all.empty() ? nullptr : all.front();
 }
 
@@ -73,17 +58,12 @@ void Physics2D::IgnoreLayerCollision(Engine& engine, int layerA, int layerB, boo
   engine.project().SetLayersCollide(layerA, layerB, !ignore);
   if (auto* w = WorldOf(&engine)) w->RefilterAll();
 }
-void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-  if (Engine* e = Engine::Current()) IgnoreLayerCollision(*e, layerA, layerB, ignore);
+bool Physics2D::GetIgnoreLayerCollision(const Engine& engine, int layerA, int layerB) {
+  return !const_cast<Engine&>(engine).project().LayersCollide(layerA, layerB);
 }
 
-bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) {
-  Engine* e = Engine::Current();
-  return e && !e->project().LayersCollide(layerA, layerB);
-}
-
-void Physics2D::SyncTransforms() {
-  if (auto* w = WorldOf(Engine::Current())) w->SyncTransforms();
+void Physics2D::SyncTransforms(Engine& engine) {
+  if (auto* w = WorldOf(&engine)) w->SyncTransforms();
 }
 
 }  // namespace qr

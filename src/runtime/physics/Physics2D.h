@@ -10,8 +10,8 @@ namespace qr {
 
 class Engine;
 
-// The physics queries and switches game code calls. Each function exists twice: with the engine first, and
-// without it for the running engine (Engine::Current()). Without a physics world installed they find nothing.
+// The physics queries and switches game code calls, on the engine they are given (or the engine of the colliders
+// they are given). Without a physics world installed they find nothing.
 //
 // Queries first bring the world up to date with every transform moved since the last step, so a query right after
 // a teleport sees the new position. They find every collider whose layer is in `mask` and whose shape truly
@@ -23,20 +23,16 @@ class Physics2D {
   // A box of full `size`, centred at `center`, rotated by `angleDegrees` counter-clockwise.
   static std::vector<Collider2D*> OverlapBoxAll(Engine& engine, Vector2 center, Vector2 size, float angleDegrees,
                                                 LayerMask mask = LayerMask::Everything());
-  static std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angleDegrees,
-                                                LayerMask mask = LayerMask::Everything());
   static std::vector<Collider2D*> OverlapCircleAll(Engine& engine, Vector2 center, float radius,
-                                                   LayerMask mask = LayerMask::Everything());
-  static std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius,
                                                    LayerMask mask = LayerMask::Everything());
   // Every collider whose shape contains the point (edges count).
   static std::vector<Collider2D*> OverlapPointAll(Engine& engine, Vector2 point, LayerMask mask = LayerMask::Everything());
-  static std::vector<Collider2D*> OverlapPointAll(Vector2 point, LayerMask mask = LayerMask::Everything());
 
   // The first collider of the matching *All query, or none.
-  static Collider2D* OverlapBox(Vector2 center, Vector2 size, float angleDegrees, LayerMask mask = LayerMask::Everything());
-  static Collider2D* OverlapCircle(Vector2 center, float radius, LayerMask mask = LayerMask::Everything());
-  static Collider2D* OverlapPoint(Vector2 point, LayerMask mask = LayerMask::Everything());
+  static Collider2D* OverlapBox(Engine& engine, Vector2 center, Vector2 size, float angleDegrees,
+                                LayerMask mask = LayerMask::Everything());
+  static Collider2D* OverlapCircle(Engine& engine, Vector2 center, float radius, LayerMask mask = LayerMask::Everything());
+  static Collider2D* OverlapPoint(Engine& engine, Vector2 point, LayerMask mask = LayerMask::Everything());
 
   // Signed distance between two colliders: positive apart, negative by the overlap depth (see ColliderDistance2D).
   static ColliderDistance2D Distance(const Collider2D& a, const Collider2D& b);
@@ -47,11 +43,10 @@ class Physics2D {
   static bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b);
   // Changes the project's collision matrix for the running game and refilters every collider of the two layers.
   static void IgnoreLayerCollision(Engine& engine, int layerA, int layerB, bool ignore = true);
-  static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
-  static bool GetIgnoreLayerCollision(int layerA, int layerB);
+  static bool GetIgnoreLayerCollision(const Engine& engine, int layerA, int layerB);
 
   // Applies every transform change to the world now (queries and the step do this themselves).
-  static void SyncTransforms();
+  static void SyncTransforms(Engine& engine);
 };
 
 }  // namespace qr

@@ -1,6 +1,6 @@
 #include "runtime/RuntimeModules.h"
 
-#include "runtime/Codec.h"
+#include "runtime/Bindings.h"
 #include "runtime/Engine.h"
 #include "runtime/Registry.h"
 #include "runtime/physics/BoxCollider2D.h"
@@ -13,45 +13,15 @@
 
 namespace qr {
 namespace {
-
-// Adds a range check to a registered field: the value must first decode, then pass `check` (empty = fine).
-template <class C>
-void Check(const char* field, std::function<std::string(const json&)> check) {
-  auto* info = const_cast<TypeInfo*>(Registry::Global().Find<C>());
-  for (FieldInfo& f : info->fields) {
-    if (f.name != field) continue;
-    auto inner = f.compile;
-    f.compile = [inner, check](const json& j, const std::string& path, CompileContext& ctx, ComponentSetter& out) {
-      if (!inner(j, path, ctx, out)) return false;
-      std::string reason = check(j);
-      if (reason.empty()) return true;
-      ctx.Error(path, reason);
-      return false;
-    };
-  }
-}
-
-std::string Positive(const json& j) { return j.get<double>() > 0 ? "" : "expected a number greater than 0"; }
-std::string NotNegative(const json& j) { return j.get<double>() >= 0 ? "" : "expected a number of 0 or more"; }
-std::string PositiveSize(const json& j) {
-  for (auto& v : j)
-    if (!(v.get<double>() > 0)) return "expected a size with both sides greater than 0";
-  return "";
-}
-std::function<std::string(const json&)> AtLeastPoints(size_t n) {
-  return [n](const json& j) {
-    return j.size() >= n ? std::string() : "expected at least " + std::to_string(n) + " points, got " + std::to_string(j.size());
-  };
-}
-
+// Sizes beyond this are no level geometry, and Box2D computes with them in single precision.
+constexpr double kMaxSize = 1e5;
 }  // namespace
 
 void TriggerEventReport::Awake() {
   if (auto* world = engine().GetSystem<PhysicsWorld>()) world->reportTriggers = true;
 }
 
-void RegisterPhysicsModule() {
-  Registry& r = Registry::Global();
+void RegisterPhysicsModule(Registry& r) {
   r.Component<TriggerEventReport>("TriggerEventReport");
   r.Enum<RigidbodyType2D>("RigidbodyType2D", {{"Dynamic", RigidbodyType2D::Dynamic},
                                               {"Kinematic", RigidbodyType2D::Kinematic},
@@ -59,36 +29,54 @@ void RegisterPhysicsModule() {
   r.Component<Rigidbody2D>("Rigidbody2D")
       .Property("bodyType", &Rigidbody2D::SetBodyType)
       .Property("mass", &Rigidbody2D::SetMass)
+      .Positive()
+      .AtMost(kMaxSize)
       .Property("gravityScale", &Rigidbody2D::SetGravityScale)
+      .Range(-1000, 1000)
       .Property("drag", &Rigidbody2D::SetDrag)
+      .Range(0, kMaxSize)
       .Property("angularDrag", &Rigidbody2D::SetAngularDrag)
+      .Range(0, kMaxSize)
       .Property("freezeRotation", &Rigidbody2D::SetFreezeRotation)
       .Property("sleepingAllowed", &Rigidbody2D::SetSleepingAllowed)
       .Property("simulated", &Rigidbody2D::SetSimulated)
       .Property("velocity", &Rigidbody2D::SetVelocity)
+      .Range(-kMaxSize, kMaxSize)
       .Property("angularVelocity", &Rigidbody2D::SetAngularVelocity)
+      .Range(-kMaxSize, kMaxSize)
       .Operation("Sleep", &Rigidbody2D::Sleep)
       .Operation("WakeUp", &Rigidbody2D::WakeUp);
-  Check<Rigidbody2D>("mass", Positive);
-  Check<Rigidbody2D>("drag", NotNegative);
-  Check<Rigidbody2D>("angularDrag", NotNegative);
 
   r.Component<Collider2D>("Collider2D")
       .Property("isTrigger", &Collider2D::SetIsTrigger)
       .Property("offset", &Collider2D::SetOffset)
+      .Range(-kMaxSize, kMaxSize)
       .Property("friction", &Collider2D::SetFriction)
-      .Property("bounciness", &Collider2D::SetBounciness);
-  Check<Collider2D>("friction", NotNegative);
-  Check<Collider2D>("bounciness", NotNegative);
+      .Range(0, kMaxSize)
+      .Property("bounciness", &Collider2D::SetBounciness)
+      .Range(0, kMaxSize);
 
-  r.Component<BoxCollider2D>("BoxCollider2D").Base<Collider2D>().Property("size", &BoxCollider2D::SetSize);
-  Check<BoxCollider2D>("size", PositiveSize);
-  r.Component<CircleCollider2D>("CircleCollider2D").Base<Collider2D>().Property("radius", &CircleCollider2D::SetRadius);
-  Check<CircleCollider2D>("radius", Positive);
-  r.Component<PolygonCollider2D>("PolygonCollider2D").Base<Collider2D>().Property("points", &PolygonCollider2D::SetPoints);
-  Check<PolygonCollider2D>("points", AtLeastPoints(3));
-  r.Component<EdgeCollider2D>("EdgeCollider2D").Base<Collider2D>().Property("points", &EdgeCollider2D::SetPoints);
-  Check<EdgeCollider2D>("points", AtLeastPoints(2));
+  r.Component<BoxCollider2D>("BoxCollider2D")
+      .Base<Collider2D>()
+      .Property("size", &BoxCollider2D::SetSize)
+      .Positive()
+      .AtMost(kMaxSize);
+  r.Component<CircleCollider2D>("CircleCollider2D")
+      .Base<Collider2D>()
+      .Property("radius", &CircleCollider2D::SetRadius)
+      .Positive()
+      .AtMost(kMaxSize);
+  // Box2D's polygons hold at most eight vertices.
+  r.Component<PolygonCollider2D>("PolygonCollider2D")
+      .Base<Collider2D>()
+      .Property("points", &PolygonCollider2D::SetPoints)
+      .Items(3, 8)
+      .Range(-kMaxSize, kMaxSize);
+  r.Component<EdgeCollider2D>("EdgeCollider2D")
+      .Base<Collider2D>()
+      .Property("points", &EdgeCollider2D::SetPoints)
+      .Items(2, 4096)
+      .Range(-kMaxSize, kMaxSize);
 }
 
 void InstallPhysicsModule(Engine& engine) {

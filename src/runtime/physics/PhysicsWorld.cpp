@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "runtime/physics/PhysicsWorld.h"
 
 #include <algorithm>

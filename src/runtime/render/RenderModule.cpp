@@ -110,11 +110,10 @@ void CheckSpriteDraws(const Sprite& sprite, const std::string& rel, std::vector<
 
 }  // namespace
 
-void RegisterRenderModule() {
-  Registry& r = Registry::Global();
-  AssetDb::RegisterLoader<Sprite>(LoadSprite);
-  AssetDb::RegisterCheck<Sprite>(CheckSpriteDraws);
-  AssetDb::RegisterFolder<Sprite>("sprites", ".svg");
+void RegisterRenderModule(Registry& r) {
+  r.RegisterLoader<Sprite>(LoadSprite);
+  r.RegisterCheck<Sprite>(CheckSpriteDraws);
+  r.RegisterFolder<Sprite>("sprites", ".svg");
 
   r.Component<Camera>("Camera")
       .Field("orthographicSize", &Camera::orthographicSize)

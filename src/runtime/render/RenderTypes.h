@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Codec.h"
+#include "runtime/Registry.h"
 #include "runtime/Math.h"
 #include "runtime/Sprite.h"
 
@@ -17,10 +17,7 @@ struct SortingLayer {
   int id = 0;
 };
 
-template <>
-struct Codec<SortingLayer> {
-  static bool Compile(const json& j, const std::string& path, CompileContext& ctx, Producer<SortingLayer>& out);
-};
+QR_DECLARE_CODEC(SortingLayer)
 
 // One step of drawing, in output pixels with the origin at the top left (as SDL draws). Built by the scene walk,
 // executed by a render backend; nothing in here touches SDL so the walk can be measured and tested on its own.

@@ -10,6 +10,7 @@
 #include "runtime/Registry.h"
 #include "runtime/Sprite.h"
 #include "runtime/animation/AnimatorController.h"
+#include "support/TestSupport.h"
 
 namespace anim_test {
 
@@ -54,31 +55,21 @@ class FakeVisual : public qr::Component, public qr::IAnimatedVisual {
   void SetAnimatedSprite(const qr::Asset<qr::Sprite>& s) override { sprites.push_back(s ? s->path : "<none>"); }
 };
 
-inline void RegisterTypes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  auto& r = qr::Registry::Global();
+inline void AnimTestTypes(qr::Registry& r) {
   r.Component<Receiver>("AnimTestReceiver")
       .Operation("Hit", &Receiver::Hit)
       .Operation("Count", &Receiver::Count)
       .Operation("Say", &Receiver::Say);
   r.Component<OtherReceiver>("AnimTestOtherReceiver").Operation("Hit", &OtherReceiver::Hit);
-  // The drawing module normally loads sprites; without it the tests still need pictures to hand out.
-  if (!qr::AssetDb::HasLoader<qr::Sprite>())
-    qr::AssetDb::RegisterLoader<qr::Sprite>(
-        [](const std::filesystem::path&, const std::string& rel, std::vector<std::string>&) {
-          auto s = std::make_shared<qr::Sprite>();
-          s->path = rel;
-          return std::shared_ptr<const qr::Sprite>(s);
-        });
 }
+inline void RegisterTypes() { testing_support::UseTestTypes(&AnimTestTypes); }
 
 // Parses a controller; on errors, fails the test with them.
 inline qr::Asset<qr::AnimatorController> Controller(const std::string& text,
                                                     const std::filesystem::path& dataDir = {}) {
   std::vector<std::string> errors;
-  auto c = qr::ParseAnimatorControllerText(text, "animations/test.json", errors, dataDir);
+  RegisterTypes();
+  auto c = qr::ParseAnimatorControllerText(text, "animations/test.json", testing_support::TestRegistry(), errors, dataDir);
   for (auto& e : errors) ADD_FAILURE() << e;
   return qr::Asset<qr::AnimatorController>(c);
 }

@@ -23,7 +23,7 @@ class AnimationLoadErrors : public ::testing::TestWithParam<BadCase> {
 
 TEST_P(AnimationLoadErrors, NameFilePathAndReason) {
   std::vector<std::string> errors;
-  auto c = ParseAnimatorControllerText(GetParam().json, "animations/test.json", errors);
+  auto c = ParseAnimatorControllerText(GetParam().json, "animations/test.json", testing_support::TestRegistry(), errors);
   EXPECT_FALSE(c);
   ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors[0]);
   // The whole line, except that malformed JSON also carries the parser's own description.
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AnimationLoadErrors,
     ::testing::Values(
         BadCase{"malformed", "{\"format\":1,\n \"states\": [,]}", "$: malformed JSON at line 2, column 13"},
-        BadCase{"noFormat", R"({"states":[]})", "$: missing \"format\" (the current format is 1)"},
+        BadCase{"noFormat", R"({"states":[]})", "$: missing \"format\" (this version reads format 1)"},
         BadCase{"unknownTopKey", R"({"format":1,"states":[],"stats":[]})", "$.stats: unknown key of an animation file"},
         BadCase{"duplicateState", STATES(R"({"name":"A"},{"name":"A"})"), "$.states[1].name: duplicate state \"A\""},
         BadCase{"badColour", STATES(R"({"name":"A","clip":{"color":[{"time":0,"value":"#FFF"}]}})"),
@@ -64,11 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"conditionOnMissingParameter",
                 R"({"format":1,"states":[{"name":"A"},{"name":"B"}],
                     "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"isGoal","equals":true}]}]})",
-                "$.transitions[0].conditions[0].parameter: no parameter \"isGoal\""},
+                "$.transitions[0].conditions[0].parameter: no parameter \"isGoal\" (line 2)"},
         BadCase{"floatComparedWithEquals",
                 R"({"format":1,"parameters":[{"name":"v","type":"float"}],"states":[{"name":"A"},{"name":"B"}],
                     "transitions":[{"from":"A","to":"B","conditions":[{"parameter":"v","equals":1}]}]})",
-                "$.transitions[0].conditions[0]: \"v\" is a float: give exactly one of \"greater\" or \"less\""},
+                "$.transitions[0].conditions[0]: \"v\" is a float: give exactly one of \"greater\" or \"less\" (line 2)"},
         BadCase{"transitionToNowhere",
                 R"({"format":1,"states":[{"name":"A"}],"transitions":[{"from":"A","to":"Z","exitTime":1}]})",
                 "$.transitions[0].to: no state \"Z\""},
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "$.transitions[0]: a transition needs \"conditions\" or an \"exitTime\""},
         BadCase{"parameterType",
                 R"({"format":1,"parameters":[{"name":"p","type":"int"}],"states":[]})",
-                "$.parameters[0].type: expected \"bool\", \"float\" or \"trigger\", got the string \"int\""}),
+                "$.parameters[0].type: expected one of the AnimatorParameterType values (bool, float, trigger), got \"int\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnimationData, ParsedControllerKeepsWhatTheFileSays) {
@@ -126,7 +126,7 @@ TEST(AnimationData, ErrorsThroughTheAssetDatabaseAndASceneNameBothFiles) {
 TEST(AnimationData, ShippedAnimationsLoad) {
   auto e = testing_support::MakeEngine();
   int files = 0;
-  for (auto& kind : AssetDb::Folders()) {
+  for (auto& kind : testing_support::TestRegistry().Folders()) {
     if (kind.type != std::type_index(typeid(AnimatorController))) continue;
     for (const std::string& rel : e->assets().FilesOf(kind)) {
       ++files;

@@ -100,7 +100,7 @@ class SoundLoadErrors : public ::testing::TestWithParam<BadSound> {};
 
 TEST_P(SoundLoadErrors, NameFilePathAndReason) {
   std::vector<std::string> errors;
-  EXPECT_FALSE(SynthesizeAudioClipText(GetParam().json, "sounds/test.json", errors));
+  EXPECT_FALSE(SynthesizeAudioClipText(GetParam().json, "sounds/test.json", testing_support::TestRegistry(), errors));
   ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors[0]);
   EXPECT_EQ(errors[0], std::string("sounds/test.json: ") + GetParam().expected);
 }
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SoundLoadErrors,
     ::testing::Values(
         BadSound{"unknownWave", R"({"format":1,"wave":"pulse","frequency":440,"duration":1})",
-                 "$.wave: expected sine, square, triangle, saw or noise, got the string \"pulse\""},
+                 "$.wave: expected one of the Wave values (sine, square, triangle, saw, noise), got \"pulse\""},
         BadSound{"noDuration", R"({"format":1,"wave":"sine","frequency":440})",
                  "$: missing \"duration\" (give it here or for the whole sound)"},
         BadSound{"inaudible", R"({"format":1,"wave":"sine","frequency":0,"duration":1})",
@@ -180,7 +180,7 @@ TEST(WavFiles, BrokenFilesNameTheFile) {
 TEST(ShippedSounds, AllLoad) {
   auto e = testing_support::MakeEngine();
   int files = 0;
-  for (auto& kind : AssetDb::Folders()) {
+  for (auto& kind : testing_support::TestRegistry().Folders()) {
     if (kind.type != std::type_index(typeid(AudioClip))) continue;
     for (const std::string& rel : e->assets().FilesOf(kind)) {
       ++files;
@@ -200,7 +200,7 @@ TEST(SoundAssets, DescriptionsAreReadOnFirstUseAndValidationStillNamesTheirError
   std::filesystem::copy_file(testing_support::DataDir() / "project.json", dir / "project.json");
   std::ofstream(dir / "sounds" / "good.json") << R"({"format":1,"sampleRate":22050,"wave":"sine","frequency":440,"duration":0.5})";
   std::ofstream(dir / "sounds" / "bad.json") << R"({"format":1,"wave":"pulse","frequency":440,"duration":1})";
-  const std::string badError = "sounds/bad.json: $.wave: expected sine, square, triangle, saw or noise, got the string \"pulse\"";
+  const std::string badError = "sounds/bad.json: $.wave: expected one of the Wave values (sine, square, triangle, saw, noise), got \"pulse\"";
   auto engine = testing_support::MakeEngine(dir);
   std::vector<std::string> errors;
 

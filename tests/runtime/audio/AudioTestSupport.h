@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "runtime/audio/AudioClip.h"
+#include "support/TestSupport.h"
 
 namespace audio_test {
 
 // A clip from a description; on errors, fails the test with them.
 inline std::shared_ptr<qr::AudioClip> Synth(const std::string& json) {
   std::vector<std::string> errors;
-  auto c = qr::SynthesizeAudioClipText(json, "sounds/test.json", errors);
+  auto c = qr::SynthesizeAudioClipText(json, "sounds/test.json", testing_support::TestRegistry(), errors);
   for (auto& e : errors) ADD_FAILURE() << e;
   return c;
 }

@@ -175,16 +175,22 @@ TEST_F(PhysicsTest, BadBodyAndColliderDataNamesFileAndPath) {
     const char* component;
     const char* error;
   } cases[] = {
-      {R"({"type":"Rigidbody2D","mass":0})", "$.objects[0].components[0].mass: expected a number greater than 0"},
+      {R"({"type":"Rigidbody2D","mass":0})", "$.objects[0].components[0].mass: expected a number greater than 0 and at most 100000, got 0"},
       {R"({"type":"Rigidbody2D","bodyType":"Floppy"})",
        "$.objects[0].components[0].bodyType: expected one of the RigidbodyType2D values (Dynamic, Kinematic, Static), got \"Floppy\""},
-      {R"({"type":"CircleCollider2D","radius":-1})", "$.objects[0].components[0].radius: expected a number greater than 0"},
+      {R"({"type":"CircleCollider2D","radius":-1})", "$.objects[0].components[0].radius: expected a number greater than 0 and at most 100000, got -1"},
       {R"({"type":"BoxCollider2D","size":[0,1]})",
-       "$.objects[0].components[0].size: expected a size with both sides greater than 0"},
+       "$.objects[0].components[0].size[0]: expected a number greater than 0 and at most 100000, got 0"},
       {R"({"type":"PolygonCollider2D","points":[[0,0],[1,0]]})",
-       "$.objects[0].components[0].points: expected at least 3 points, got 2"},
-      {R"({"type":"EdgeCollider2D","points":[[0,0]]})", "$.objects[0].components[0].points: expected at least 2 points, got 1"},
+       "$.objects[0].components[0].points: expected 3 to 8 items, got 2"},
+      {R"({"type":"EdgeCollider2D","points":[[0,0]]})", "$.objects[0].components[0].points: expected 2 to 4096 items, got 1"},
       {R"({"type":"BoxCollider2D","isTriger":true})", "$.objects[0].components[0].isTriger: unknown field of BoxCollider2D"},
+      {R"({"type":"PolygonCollider2D","points":[[0,0],[1,0],[2,1],[2,2],[1,3],[0,3],[-1,2],[-1,1],[-0.5,0.2]]})",
+       "$.objects[0].components[0].points: expected 3 to 8 items, got 9"},
+      {R"({"type":"BoxCollider2D","size":[1e308,1]})",
+       "$.objects[0].components[0].size[0]: expected a number greater than 0 and at most 100000, got 1e+308"},
+      {R"({"type":"Rigidbody2D","velocity":[0,1e39]})",
+       "$.objects[0].components[0].velocity[1]: expected a number from -100000 to 100000, got 1e+39"},
   };
   for (const Case& c : cases) {
     auto errors = testing_support::CompileErrors(*engine, std::string(R"({"format":1,"objects":[{"components":[)") +

@@ -74,8 +74,8 @@ TEST_F(Layers, ChangesWhileRestingRefilterTheContact) {
     Steps(60);
     EXPECT_LT(BoxY(), -1.0f) << c.what;
   }
-  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(L("DeadIdeas"), L("Ground")));
-  EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(L("Ideas"), L("Ground")));
+  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(*engine, L("DeadIdeas"), L("Ground")));
+  EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(*engine, L("Ideas"), L("Ground")));
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(Queries, SeeLayerChangesAndMovesAtOnce) {
   Obj("Box")->transform()->SetPosition({0, 30});
   EXPECT_TRUE(Physics2D::OverlapPointAll(*engine, {0, 0}).empty());
   EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, {0, 30})), Strings{"Box"});
-  // The engine-less forms answer for the running engine.
-  EXPECT_EQ(Physics2D::OverlapPoint({0, 30}), Get<Collider2D>("Box"));
+  // The single-result form gives the first of them.
+  EXPECT_EQ(Physics2D::OverlapPoint(*engine, {0, 30}), Get<Collider2D>("Box"));
 }
 
 // The shapes a query is decided against move every step: bodies pass each other, turn, switch off, change body

@@ -1,4 +1,6 @@
 // Trigger calls: when they come, to whom, in which order, and what ends a contact.
+#include <nlohmann/json.hpp>
+
 #include "runtime/physics/PhysicsFixture.h"
 #include "runtime/physics/TriggerEventReport.h"
 

@@ -1,0 +1,332 @@
+#include "runtime/Json.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+namespace qr {
+namespace {
+
+// Line and column of a byte offset, both 1-based.
+void LineColumn(std::string_view text, size_t at, int& line, int& col) {
+  line = 1;
+  col = 1;
+  at = std::min(at, text.size());
+  for (size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+}
+
+// Builds the document as nlohmann's own parser would, but refuses what a data file must not hold: a key twice in
+// one object (the last would silently win), nesting beyond the depth limit (readers walk documents recursively),
+// and numbers beyond double's range (the library reports those as an exception of its own).
+class Builder {
+ public:
+  using Object = std::vector<std::pair<const std::string, Json>>;
+
+  explicit Builder(Json& root) : root_(root) {}
+
+  bool null() { return Put(Json(nullptr)) != nullptr; }
+  bool boolean(bool b) { return Put(Json(b)) != nullptr; }
+  bool number_integer(Json::number_integer_t v) { return Put(Json(v)) != nullptr; }
+  bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)) != nullptr; }
+  bool number_float(Json::number_float_t v, const std::string&) { return Put(Json(v)) != nullptr; }
+  bool string(std::string& s) { return Put(Json(std::move(s))) != nullptr; }
+  bool binary(Json::binary_t&) { return Fail("binary values are not JSON text"); }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool end_array() { return Close(); }
+
+  bool key(std::string& k) {
+    Level& level = stack_.back();
+    bool seen = false;
+    if (level.keys) {
+      seen = !level.keys->insert(k).second;
+    } else {
+      const auto& obj = level.value->get_ref<const Json::object_t&>();
+      seen = std::any_of(obj.begin(), obj.end(), [&](const auto& kv) { return kv.first == k; });
+      // Large objects switch to a hashed set, so a file of many keys cannot make this quadratic.
+      if (!seen && obj.size() >= 32) {
+        level.keys = std::make_unique<std::unordered_set<std::string>>();
+        for (const auto& kv : obj) level.keys->insert(kv.first);
+        level.keys->insert(k);
+      }
+    }
+    if (seen) return Fail("the key " + Quote(k) + " is given twice in one object");
+    key_ = std::move(k);
+    return true;
+  }
+
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    errorAt_ = position;
+    std::string what = e.what();
+    if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+    else if (auto pos2 = what.find("number overflow"); pos2 != std::string::npos) what = "a number beyond the range of numbers";
+    if (reason_.empty()) reason_ = what;
+    return false;
+  }
+
+  const std::string& reason() const { return reason_; }
+  size_t errorAt() const { return errorAt_; }
+  bool failedOwn() const { return ownFailure_; }
+
+ private:
+  struct Level {
+    Json* value;
+    std::unique_ptr<std::unordered_set<std::string>> keys;
+  };
+
+  Json* Put(Json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& top = *stack_.back().value;
+    if (top.is_object()) {
+      // Appended directly: the key is known to be new, and ordered_json's own insert would search again.
+      auto& obj = static_cast<Object&>(top.get_ref<Json::object_t&>());
+      obj.emplace_back(std::move(key_), std::move(v));
+      return &obj.back().second;
+    }
+    top.push_back(std::move(v));
+    return &top.back();
+  }
+
+  bool Open(Json container) {
+    if (static_cast<int>(stack_.size()) >= kMaxJsonDepth)
+      return Fail("nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    Json* made = Put(std::move(container));
+    stack_.push_back({made, nullptr});
+    return true;
+  }
+  bool Close() {
+    stack_.pop_back();
+    return true;
+  }
+  bool Fail(std::string why) {
+    reason_ = std::move(why);
+    ownFailure_ = true;
+    return false;
+  }
+
+  Json& root_;
+  std::vector<Level> stack_;
+  std::string key_;
+  std::string reason_;
+  size_t errorAt_ = 0;
+  bool ownFailure_ = false;
+};
+
+// The position the parser has reached when the builder refuses something is not reported to the builder, so it
+// is found again by scanning: good enough for the line of a duplicate key or a deep array.
+struct Scanner {
+  std::string_view text;
+  size_t pos = 0;
+
+  void SkipSpace() {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
+      ++pos;
+  }
+  bool ReadString(std::string& out) {
+    if (pos >= text.size() || text[pos] != '"') return false;
+    ++pos;
+    out.clear();
+    while (pos < text.size() && text[pos] != '"') {
+      if (text[pos] == '\\' && pos + 1 < text.size()) {
+        out += text[pos];
+        ++pos;
+      }
+      out += text[pos++];
+    }
+    if (pos >= text.size()) return false;
+    ++pos;
+    return true;
+  }
+  // Skips one value of any kind; nesting is counted, not recursed, so any depth is safe.
+  bool SkipValue() {
+    SkipSpace();
+    if (pos >= text.size()) return false;
+    if (text[pos] == '"') {
+      std::string ignored;
+      return ReadString(ignored);
+    }
+    if (text[pos] == '{' || text[pos] == '[') {
+      int depth = 0;
+      while (pos < text.size()) {
+        char c = text[pos];
+        if (c == '"') {
+          std::string ignored;
+          if (!ReadString(ignored)) return false;
+          continue;
+        }
+        if (c == '{' || c == '[') ++depth;
+        if (c == '}' || c == ']') {
+          --depth;
+          if (depth == 0) {
+            ++pos;
+            return true;
+          }
+        }
+        ++pos;
+      }
+      return false;
+    }
+    while (pos < text.size() && text[pos] != ',' && text[pos] != '}' && text[pos] != ']' && text[pos] != ' ' &&
+           text[pos] != '\n' && text[pos] != '\r' && text[pos] != '\t')
+      ++pos;
+    return true;
+  }
+};
+
+struct PathStep {
+  bool isIndex = false;
+  std::string key;
+  size_t index = 0;
+};
+
+bool SplitPath(std::string_view path, std::vector<PathStep>& steps) {
+  if (path.empty() || path[0] != '$') return false;
+  size_t i = 1;
+  while (i < path.size()) {
+    PathStep s;
+    if (path[i] == '.') {
+      size_t end = i + 1;
+      while (end < path.size() && path[end] != '.' && path[end] != '[') ++end;
+      s.key = std::string(path.substr(i + 1, end - i - 1));
+      i = end;
+    } else if (path[i] == '[') {
+      size_t end = path.find(']', i);
+      if (end == std::string_view::npos) return false;
+      s.isIndex = true;
+      s.index = static_cast<size_t>(std::strtoull(std::string(path.substr(i + 1, end - i - 1)).c_str(), nullptr, 10));
+      i = end + 1;
+    } else {
+      return false;
+    }
+    steps.push_back(std::move(s));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, Json& out, std::string& reason) {
+  out = Json();
+  Builder builder(out);
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, false);
+  } catch (const std::exception& e) {
+    // The library's own failures (bad UTF-8 in a string, say) end up here rather than in parse_error.
+    ok = false;
+    if (builder.reason().empty()) {
+      reason = std::string("malformed JSON: ") + e.what();
+      out = Json();
+      return false;
+    }
+  }
+  if (ok) return true;
+  int line = 1, col = 1;
+  if (builder.failedOwn()) {
+    reason = builder.reason();
+  } else {
+    LineColumn(text, builder.errorAt() > 0 ? builder.errorAt() - 1 : 0, line, col);
+    reason = "malformed JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
+             builder.reason();
+  }
+  out = Json();
+  return false;
+}
+
+std::string JsonTypeName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+    case Json::value_t::string: return "the string " + Quote(j.get_ref<const std::string&>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "the integer " + j.dump();
+    case Json::value_t::number_float: {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.9g", j.get<double>());
+      return std::string("the number ") + buf;
+    }
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
+    default: return "an unexpected value";
+  }
+}
+
+std::string Quote(std::string_view s) {
+  constexpr size_t kShown = 80;
+  std::string out = "\"";
+  size_t n = std::min(s.size(), kShown);
+  // Cut at a character boundary, so the line stays valid UTF-8 where the text was.
+  while (n < s.size() && n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (n < s.size()) out += "...";
+  return out + "\"";
+}
+
+int LineOfPath(std::string_view text, std::string_view path) {
+  std::vector<PathStep> steps;
+  if (!SplitPath(path, steps)) return 0;
+  Scanner sc{text, 0};
+  for (const PathStep& step : steps) {
+    sc.SkipSpace();
+    if (sc.pos >= text.size()) return 0;
+    if (step.isIndex) {
+      if (text[sc.pos] != '[') return 0;
+      ++sc.pos;
+      for (size_t i = 0; i < step.index; ++i) {
+        if (!sc.SkipValue()) return 0;
+        sc.SkipSpace();
+        if (sc.pos >= text.size() || text[sc.pos] != ',') return 0;
+        ++sc.pos;
+      }
+    } else {
+      if (text[sc.pos] != '{') return 0;
+      ++sc.pos;
+      bool found = false;
+      while (!found) {
+        sc.SkipSpace();
+        std::string key;
+        size_t keyAt = sc.pos;
+        if (!sc.ReadString(key)) return 0;
+        sc.SkipSpace();
+        if (sc.pos >= text.size() || text[sc.pos] != ':') return 0;
+        ++sc.pos;
+        if (key == step.key) {
+          found = true;
+          // A key that has no value of interest (an unknown key) is reported on its own line.
+          if (&step == &steps.back()) sc.pos = keyAt;
+          break;
+        }
+        if (!sc.SkipValue()) return 0;
+        sc.SkipSpace();
+        if (sc.pos >= text.size() || text[sc.pos] != ',') return 0;
+        ++sc.pos;
+      }
+    }
+  }
+  sc.SkipSpace();
+  int line = 1, col = 1;
+  LineColumn(text, sc.pos, line, col);
+  return line;
+}
+
+}  // namespace qr
