@@ -1,5 +1,7 @@
 #include "runtime/Registry.h"
 
+#include <cstdlib>
+
 namespace qr {
 
 namespace {
@@ -96,6 +98,60 @@ const AssetCheck* Registry::Check(std::type_index type) const {
   auto it = checks_.find(type);
   return it == checks_.end() ? nullptr : &it->second;
 }
+
+namespace detail {
+
+namespace {
+void Store(unsigned char* out, size_t capacity, const void* p, size_t size) {
+  // Member pointers are one or two words on every ABI the game builds for; anything else is a build fault.
+  if (size > capacity) std::abort();
+  std::memcpy(out, p, size);
+}
+}  // namespace
+
+void AddField(TypeInfo& info, std::string name, const ValueCodec& codec, MemberFn member, SetterFn setter,
+              const void* pointer, size_t pointerSize, void* (*owner)(Component&)) {
+  FieldInfo f;
+  f.name = std::move(name);
+  f.codec = &codec;
+  f.member = member;
+  f.setter = setter;
+  Store(f.pointer, sizeof f.pointer, pointer, pointerSize);
+  int existing = info.FieldIndex(f.name);
+  if (existing >= 0) {
+    // Moved to the end, so that "the field just bound" is still the last for the rule setters.
+    info.fields.erase(info.fields.begin() + existing);
+    info.fieldOwner.erase(info.fieldOwner.begin() + existing);
+  }
+  info.fields.push_back(std::move(f));
+  info.fieldOwner.push_back(owner);
+}
+
+void AddRecordField(RecordInfo& info, std::string name, const ValueCodec& codec, MemberFn member, const void* pointer,
+                    size_t pointerSize) {
+  FieldInfo f;
+  f.name = std::move(name);
+  f.codec = &codec;
+  f.member = member;
+  Store(f.pointer, sizeof f.pointer, pointer, pointerSize);
+  info.fields.push_back(std::move(f));
+}
+
+void AddOperation(TypeInfo& info, std::string name, ArgKind arg, OperationFn thunk, const void* fn, size_t fnSize) {
+  OperationInfo op;
+  op.name = std::move(name);
+  op.arg = arg;
+  op.thunk = thunk;
+  Store(op.fn, sizeof op.fn, fn, fnSize);
+  for (auto& existing : info.operations)
+    if (existing.name == op.name) {
+      existing = std::move(op);
+      return;
+    }
+  info.operations.push_back(std::move(op));
+}
+
+}  // namespace detail
 
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
   for (auto& f : fields)

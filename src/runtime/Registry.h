@@ -276,19 +276,17 @@ void CallWithArg(Component& c, const unsigned char* fn, const OpArg& a) {
   if (auto* v = std::get_if<V>(&a)) (static_cast<C&>(c).*f)(*v);
 }
 
-template <class P>
-void StorePointer(unsigned char* out, P p) {
-  static_assert(sizeof(P) <= 2 * sizeof(void*), "member pointer too large");
-  static_assert(std::is_trivially_copyable_v<P>);
-  std::memcpy(out, &p, sizeof p);
-}
-
-inline FieldInfo MakeField(std::string name, const ValueCodec& codec) {
-  FieldInfo f;
-  f.name = std::move(name);
-  f.codec = &codec;
-  return f;
-}
+using MemberFn = void* (*)(void* owner, const unsigned char* pointer);
+using SetterFn = void (*)(void* owner, const unsigned char* pointer, const FieldInfo&, const CompiledValue&,
+                          const InstanceContext&);
+using OperationFn = void (*)(Component&, const unsigned char* fn, const OpArg&);
+// The non-template halves of the builders (Registry.cpp): a binding is data, so only the thunks above are made per
+// type. A field or operation bound again (a derived type narrowing a base's) replaces the earlier binding.
+void AddField(TypeInfo& info, std::string name, const ValueCodec& codec, MemberFn member, SetterFn setter,
+              const void* pointer, size_t pointerSize, void* (*owner)(Component&));
+void AddRecordField(RecordInfo& info, std::string name, const ValueCodec& codec, MemberFn member, const void* pointer,
+                    size_t pointerSize);
+void AddOperation(TypeInfo& info, std::string name, ArgKind arg, OperationFn thunk, const void* fn, size_t fnSize);
 
 }  // namespace detail
 
@@ -329,10 +327,7 @@ class RecordBuilder : public RuleSetter<RecordBuilder<R>> {
   RecordBuilder& Field(std::string name, M B::*member) {
     static_assert(std::is_base_of_v<B, R>, "the field must belong to the record or a base of it");
     M R::*own = member;
-    FieldInfo f = detail::MakeField(std::move(name), CodecOf<M>());
-    f.member = &detail::MemberAt<R, M>;
-    detail::StorePointer(f.pointer, own);
-    info_.fields.push_back(std::move(f));
+    detail::AddRecordField(info_, std::move(name), CodecOf<M>(), &detail::MemberAt<R, M>, &own, sizeof own);
     return *this;
   }
 
@@ -351,10 +346,8 @@ class TypeBuilder : public RuleSetter<TypeBuilder<C>> {
   template <class M, class B>
   TypeBuilder& Field(std::string name, M B::*member) {
     static_assert(std::is_base_of_v<B, C>, "the field must belong to the type or a base of it");
-    FieldInfo f = detail::MakeField(std::move(name), CodecOf<M>());
-    f.member = &detail::MemberAt<B, M>;
-    detail::StorePointer(f.pointer, member);
-    Add(std::move(f), &detail::AsOwner<C, B>);
+    detail::AddField(info_, std::move(name), CodecOf<M>(), &detail::MemberAt<B, M>, nullptr, &member, sizeof member,
+                     &detail::AsOwner<C, B>);
     return *this;
   }
 
@@ -363,21 +356,15 @@ class TypeBuilder : public RuleSetter<TypeBuilder<C>> {
   TypeBuilder& Property(std::string name, void (B::*setter)(M)) {
     static_assert(std::is_base_of_v<B, C>, "the setter must belong to the type or a base of it");
     using V = std::decay_t<M>;
-    FieldInfo f = detail::MakeField(std::move(name), CodecOf<V>());
-    f.setter = &detail::CallSetter<B, V, M>;
-    detail::StorePointer(f.pointer, setter);
-    Add(std::move(f), &detail::AsOwner<C, B>);
+    detail::AddField(info_, std::move(name), CodecOf<V>(), nullptr, &detail::CallSetter<B, V, M>, &setter,
+                     sizeof setter, &detail::AsOwner<C, B>);
     return *this;
   }
 
   template <class B>
   TypeBuilder& Operation(std::string name, void (B::*fn)()) {
     static_assert(std::is_base_of_v<B, C>);
-    OperationInfo op;
-    op.name = std::move(name);
-    op.thunk = &detail::CallNoArg<B>;
-    detail::StorePointer(op.fn, fn);
-    AddOperation(std::move(op));
+    detail::AddOperation(info_, std::move(name), ArgKind::None, &detail::CallNoArg<B>, &fn, sizeof fn);
     return *this;
   }
   template <class B, class A>
@@ -387,15 +374,11 @@ class TypeBuilder : public RuleSetter<TypeBuilder<C>> {
     static_assert(std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, bool> ||
                       std::is_same_v<V, std::string>,
                   "operations called from data take nothing, an int, a float, a bool or a string");
-    OperationInfo op;
-    op.name = std::move(name);
-    op.arg = std::is_same_v<V, int>     ? ArgKind::Int
-             : std::is_same_v<V, float> ? ArgKind::Float
-             : std::is_same_v<V, bool>  ? ArgKind::Bool
-                                        : ArgKind::String;
-    op.thunk = &detail::CallWithArg<B, A>;
-    detail::StorePointer(op.fn, fn);
-    AddOperation(std::move(op));
+    constexpr ArgKind kind = std::is_same_v<V, int>     ? ArgKind::Int
+                             : std::is_same_v<V, float> ? ArgKind::Float
+                             : std::is_same_v<V, bool>  ? ArgKind::Bool
+                                                        : ArgKind::String;
+    detail::AddOperation(info_, std::move(name), kind, &detail::CallWithArg<B, A>, &fn, sizeof fn);
     return *this;
   }
 
@@ -412,9 +395,6 @@ class TypeBuilder : public RuleSetter<TypeBuilder<C>> {
   FieldInfo* LastField() override { return info_.fields.empty() ? nullptr : &info_.fields.back(); }
 
  private:
-  void Add(FieldInfo f, void* (*owner)(Component&));
-  void AddOperation(OperationInfo op);
-
   Registry& registry_;
   TypeInfo& info_;
 };
@@ -556,32 +536,6 @@ class Registry {
   std::vector<std::unique_ptr<TypeInfo>> discarded_;
   std::vector<std::unique_ptr<RecordInfo>> discardedRecords_;
 };
-
-template <class C>
-void TypeBuilder<C>::Add(FieldInfo f, void* (*owner)(Component&)) {
-  // A field registered again (a derived type narrowing a base's field) replaces the earlier binding.
-  int existing = info_.FieldIndex(f.name);
-  if (existing >= 0) {
-    info_.fields[static_cast<size_t>(existing)] = std::move(f);
-    info_.fieldOwner[static_cast<size_t>(existing)] = owner;
-    // Keep "last bound" meaning this one for the rule setters.
-    std::rotate(info_.fields.begin() + existing, info_.fields.begin() + existing + 1, info_.fields.end());
-    std::rotate(info_.fieldOwner.begin() + existing, info_.fieldOwner.begin() + existing + 1, info_.fieldOwner.end());
-    return;
-  }
-  info_.fields.push_back(std::move(f));
-  info_.fieldOwner.push_back(owner);
-}
-
-template <class C>
-void TypeBuilder<C>::AddOperation(OperationInfo op) {
-  for (auto& existing : info_.operations)
-    if (existing.name == op.name) {
-      existing = std::move(op);
-      return;
-    }
-  info_.operations.push_back(std::move(op));
-}
 
 template <class C>
 template <class B>
