@@ -17,6 +17,7 @@ void RegisterAllTypes() {
   RegisterElementsTypes();
   RegisterUiTypes();
   RegisterResultsTypes();
+  RegisterAidsTypes();
 }
 
 }  // namespace quill

@@ -23,5 +23,6 @@ void RegisterElementsTypes();
 void RegisterUiTypes();
 void RegisterServicesTypes();
 void RegisterResultsTypes();
+void RegisterAidsTypes();
 
 }  // namespace quill

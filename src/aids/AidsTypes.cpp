@@ -1,0 +1,16 @@
+#include "GameTypes.h"
+
+#include "aids/FixedAspectRatio.h"
+#include "aids/PositionAccordingScreenWidth.h"
+#include "runtime/Registry.h"
+
+namespace quill {
+
+void RegisterAidsTypes() {
+  auto& r = qr::Registry::Global();
+  // Fitted before anything else of a scene starts, so that whatever reads the picture in its Start sees it fitted.
+  r.Component<FixedAspectRatio>("FixedAspectRatio").Order(-200);
+  r.Component<PositionAccordingScreenWidth>("PositionAccordingScreenWidth");
+}
+
+}  // namespace quill
