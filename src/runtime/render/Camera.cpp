@@ -35,8 +35,11 @@ Rect Camera::PixelRectFor(int w, int h) const {
 Rect Camera::pixelRect() const { return PixelRectFor(engine().screenWidth(), engine().screenHeight()); }
 
 bool Camera::PixelsContain(Rect p, Vector2 s) {
-  const float cx = s.x + 0.5f, cy = s.y - 0.5f;  // FromWindow puts a pixel's top-left corner at (x, y)
-  return cx >= p.x && cx <= p.x + p.width && cy >= p.y && cy <= p.y + p.height;
+  // FromWindow puts a pixel's top-left corner at (x, y); its centre is half a pixel right and down. Drawing clips
+  // to edges rounded half up in window rows and columns, which keeps exactly the centres with
+  // left < x <= right and, counted from the bottom, bottom <= y < top.
+  const float cx = s.x + 0.5f, cy = s.y - 0.5f;
+  return cx > p.x && cx <= p.x + p.width && cy >= p.y && cy < p.y + p.height;
 }
 
 bool Camera::ViewportContains(Vector2 s, int w, int h) const { return PixelsContain(PixelRectFor(w, h), s); }

@@ -26,9 +26,9 @@ class Camera : public Component {
   // Viewport on the engine's screen, in pixels (bottom-left origin).
   Rect pixelRect() const;
   Rect PixelRectFor(int screenW, int screenH) const;
-  // Whether a screen point (pixels, bottom-left origin, as Camera::FromWindow gives them) falls on a pixel of the
-  // viewport. Pointer positions are whole pixels at a pixel's corner, so the test is on the pixel's centre: the
-  // first pixel of a bar beside the picture is outside, the picture's last pixel inside.
+  // Whether a screen point (pixels, bottom-left origin, as Camera::FromWindow gives them) falls on a pixel that
+  // drawing gives the viewport. Pointer positions are whole pixels at a pixel's corner, so the test is on the
+  // pixel's centre: the first pixel of a bar beside the picture is outside, the picture's last pixel inside.
   bool ViewportContains(Vector2 screen) const;
   bool ViewportContains(Vector2 screen, int screenW, int screenH) const;
   // The same test for any rectangle of screen pixels (a canvas's clip).
