@@ -17,6 +17,12 @@
 #include "aids/FixedAspectRatio.h"
 #include "aids/PositionAccordingScreenWidth.h"
 #include "runtime/Engine.h"
+#include "runtime/GameObject.h"
+#include "runtime/Sprite.h"
+#include "runtime/canvas/Button.h"
+#include "runtime/canvas/CanvasSystem.h"
+#include "runtime/canvas/Image.h"
+#include "runtime/canvas/RectTransform.h"
 #include "runtime/canvas/PointerEventData.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/RenderFixture.h"
@@ -376,6 +382,40 @@ TEST(ScreenFitting, EveryShippedSceneFitsItsMainCamera) {
     EXPECT_NE(cam->GetComponent<FixedAspectRatio>(), nullptr) << name << ": the camera has no FixedAspectRatio";
     ExpectRect(cam->rect, kScreens[2].viewport, 1e-6f, name);
     EXPECT_NEAR(cam->WorldRect().width / cam->WorldRect().height, k169, 1e-6) << name;
+  }
+}
+
+TEST(ScreenFitting, ShippedScreensKeepTheirShapeAndTheirButtonsOverThePicture) {
+  // In every window the menus' full-canvas backgrounds keep their picture's own shape (no oval sun), and every
+  // button of the menus, the HUD and the result screen lies inside the picture, never over a bar.
+  for (const char* scene : {"MainMenu", "Level1", "Level1Result"}) {
+    for (const Screen& s : kScreens) {
+      const std::string what = std::string(scene) + " in " + s.what;
+      auto engine = testing_support::MakeEngine();
+      engine->SetScreenSize(s.w, s.h);
+      ASSERT_TRUE(engine->LoadSceneNow(scene)) << what;
+      engine->Frame();
+      auto* cs = qr::CanvasSystem::Of(*engine);
+      cs->Layout();
+      const qr::Rect picture = qr::Camera::main(*engine)->pixelRect();
+      int buttons = 0;
+      for (qr::Button* b : engine->FindObjectsOfType<qr::Button>()) {
+        const qr::Rect r = b->GetComponent<qr::RectTransform>()->screenRect();
+        ++buttons;
+        EXPECT_TRUE(r.x >= picture.x - 0.5f && r.y >= picture.y - 0.5f &&
+                    r.x + r.width <= picture.x + picture.width + 0.5f &&
+                    r.y + r.height <= picture.y + picture.height + 0.5f)
+            << what << ": " << b->gameObject()->name() << " at " << r.x << "," << r.y << " " << r.width << "x"
+            << r.height;
+      }
+      EXPECT_GT(buttons, 0) << what;
+      if (qr::GameObject* bg = engine->Find("Background")) {
+        const qr::Rect r = bg->GetComponent<qr::RectTransform>()->screenRect();
+        const qr::Sprite* sprite = bg->GetComponent<qr::Image>()->sprite.Get();
+        ASSERT_NE(sprite, nullptr) << what;
+        EXPECT_NEAR((r.width / r.height) / (sprite->width / sprite->height), 1, 1e-3) << what << ": stretched";
+      }
+    }
   }
 }
 
