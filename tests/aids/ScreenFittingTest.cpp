@@ -358,8 +358,8 @@ TEST(PositionAccordingScreenWidth, FollowsTheEdgeOfAnUnfittedViewAndLeavesAMoved
 }
 
 TEST(PositionAccordingScreenWidth, WithoutACameraStaysWhereItIs) {
-  auto engine = EngineWith(
-      R"({"format":1,"objects":[{"id":"pin","name":"pin","position":[3,2,5],"components":[{"type":"PositionAccordingScreenWidth"}]}]})");
+  auto engine = EngineWith(R"({"format":1,"objects":[{"id":"pin","name":"pin","position":[3,2,5],
+                                "components":[{"type":"PositionAccordingScreenWidth"}]}]})");
   engine->Frame();
   engine->SetScreenSize(1024, 768);
   EXPECT_EQ(engine->Find("pin")->transform()->position(), (qr::Vector3{3, 2, 5}));

@@ -144,7 +144,8 @@ TEST(CanvasDrawing, NothingDrawsIntoTheBarsAndNothingThereTakesHits) {
       s.camera->rect = lb.viewport;
       s.canvas->renderMode = mode;
       s.canvas->gameObject()->AddComponent<GraphicRaycaster>();
-      auto* img = s.Element("big", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {600, 600})->gameObject()->AddComponent<Image>();
+      auto* img =
+          s.Element("big", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {600, 600})->gameObject()->AddComponent<Image>();
       img->color = {1, 0, 0, 1};
       auto px = s.Shoot(lb.w, lb.h);
       EXPECT_TRUE(Near(At(px, lb.w, lb.barX, lb.barY), Rgb{0, 0, 0})) << lb.what << " " << m << ": the bar stays black";

@@ -143,7 +143,8 @@ TEST(Render, AFixedAspectKeepsTheWorldRectangleInEveryWindow) {
   s.camera->transform()->SetPosition({1, 2, -10});
   s.camera->SetAspect(16.0f / 9.0f);
   const Rect picture{1 - 5.5f * (16.0f / 9.0f), 2 - 5.5f, 11 * (16.0f / 9.0f), 11};
-  const std::pair<int, int> screens[] = {{1280, 720}, {1920, 1080}, {2340, 1080}, {1024, 768}, {1080, 1920}, {333, 777}};
+  const std::pair<int, int> screens[] = {{1280, 720}, {1920, 1080}, {2340, 1080},
+                                         {1024, 768}, {1080, 1920}, {333, 777}};
   for (auto [w, h] : screens) {
     s.engine->SetScreenSize(w, h);
     EXPECT_EQ(s.camera->WorldRect(), picture) << w << "x" << h << ": the same to the last bit";
