@@ -95,9 +95,15 @@ class Engine {
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   void SetScreenSize(int w, int h) {
+    if (w == screenWidth_ && h == screenHeight_) return;
     screenWidth_ = w;
     screenHeight_ = h;
+    screenSizeChanged.Invoke(w, h);
   }
+  // Raised by SetScreenSize when the size really changes (a window resized, fullscreen toggled, a test or the
+  // command line choosing a size), with the new width and height. Whatever was fitted to the old size (a camera's
+  // viewport, something pinned to the edge of the picture) listens here.
+  Event<int, int> screenSizeChanged;
   bool IsLandscape() const { return screenWidth_ >= screenHeight_; }
   bool windowHidden = false;
 

@@ -52,12 +52,17 @@ void CanvasSystem::Layout(int w, int h) {
     b.overlay = c->renderMode == RenderMode::ScreenSpaceOverlay;
     b.world = c->renderMode == RenderMode::WorldSpace;
     b.camera = nullptr;
+    b.clip = {};
     Rect area{0, 0, static_cast<float>(w), static_cast<float>(h)};
     if (!b.overlay) {
       const Camera* cam = c->worldCamera.Get();
       if (!cam || !cam->isActiveAndEnabled()) cam = mainCam;
       b.camera = cam;
-      if (cam) area = cam->PixelRectFor(w, h);
+      if (cam) area = b.clip = cam->PixelRectFor(w, h);
+    } else if (mainCam) {
+      // An overlay covers the picture, not the window: with a letterboxed main camera the HUD sits over the level,
+      // never in the bars beside or above it.
+      area = b.clip = mainCam->PixelRectFor(w, h);
     }
     b.layer = c->sortingLayer.id;
     b.order = c->sortingOrder;
@@ -158,6 +163,7 @@ void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot,
         nb.overlay = parent.overlay;
         nb.world = parent.world;
         nb.camera = parent.camera;
+        nb.clip = parent.clip;
         nb.layer = cv->sortingLayer.id;
         nb.order = cv->sortingOrder;
         nb.seq = ++seq_;
@@ -217,7 +223,28 @@ void CanvasSystem::Collect(const CameraView& view, std::vector<SortItem>& items)
 
 void CanvasSystem::Emit(const CameraView& view, int index, DrawList& out) {
   const Batch& b = batches_[static_cast<size_t>(index)];
+  // A camera's pass is already clipped to its viewport; the pass over the whole screen clips each overlay to the
+  // picture it covers, so an element that reaches past its canvas never draws into the bars.
+  const bool clip = !view.camera && b.clip.width > 0 && b.clip.height > 0;
+  if (clip) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Clip;
+    c.x = b.clip.x;
+    c.y = static_cast<float>(view.screenH) - b.clip.y - b.clip.height;
+    c.w = b.clip.width;
+    c.h = b.clip.height;
+    out.commands.push_back(c);
+  }
   for (const Element& e : b.elements) e.graphic->Emit(out, e.screen, view.screenH, e.tint, e.swap);
+  if (clip) {
+    DrawCommand unclip;
+    unclip.kind = DrawCommand::Kind::Clip;
+    out.commands.push_back(unclip);
+  }
+}
+
+bool CanvasSystem::InClip(const Batch& b, Vector2 screen) const {
+  return b.clip.width <= 0 || b.clip.height <= 0 || Camera::PixelsContain(b.clip, screen);
 }
 
 std::vector<Graphic*> CanvasSystem::DrawOrder() const {
@@ -246,9 +273,11 @@ std::vector<Graphic*> CanvasSystem::RaycastAll(Vector2 screen) const {
     return a->seq > b->seq;
   });
   std::vector<Graphic*> out;
-  for (const Batch* b : order)
+  for (const Batch* b : order) {
+    if (!InClip(*b, screen)) continue;  // what lies in the bars is not there to be hit
     for (auto it = b->elements.rbegin(); it != b->elements.rend(); ++it)
       if (it->hittable && Alive(it->graphic) && it->screen.Contains(screen)) out.push_back(it->graphic);
+  }
   return out;
 }
 

@@ -50,10 +50,14 @@ class CanvasSystem : public EngineSystem, public IDrawSource {
     bool overlay;
     bool world;  // laid out in world units, each rectangle turned into pixels through the camera
     const Camera* camera;
+    // The pixels the canvas may draw on and take hits in (origin bottom left): its camera's viewport, or for an
+    // overlay the main camera's; empty for the whole screen.
+    Rect clip;
     int layer, order;
     long long seq;
     std::vector<Element> elements;
   };
+  bool InClip(const Batch& b, Vector2 screen) const;
   void LayoutWorldCanvas(Canvas* c, Batch b);
   // Adds a root canvas's batch and lays out and collects everything below it.
   void WalkRoot(Canvas* c, Batch b, Vector2 size, Vector2 pivot);

@@ -64,7 +64,7 @@ GameObject* EventSystem::RaycastObject(Vector2 screen, bool* overUI) {
   }
   IPointPicker* p = picker();
   Camera* cam = Camera::main(engine_);
-  if (!p || !cam || !cam->pixelRect().Contains(screen)) return nullptr;
+  if (!p || !cam || !cam->ViewportContains(screen)) return nullptr;
   Vector3 w = cam->ScreenToWorldPoint(Vector3{screen.x, screen.y, 0});
   for (GameObject* go : p->PickAt(Vector2(w)))
     if (Alive(go) && go->activeInHierarchy()) return go;

@@ -34,20 +34,43 @@ Rect Camera::PixelRectFor(int w, int h) const {
 
 Rect Camera::pixelRect() const { return PixelRectFor(engine().screenWidth(), engine().screenHeight()); }
 
+bool Camera::PixelsContain(Rect p, Vector2 s) {
+  // FromWindow puts a pixel's top-left corner at (x, y); its centre is half a pixel right and down. Drawing clips
+  // to edges rounded half up in window rows and columns, which keeps exactly the centres with
+  // left < x <= right and, counted from the bottom, bottom <= y < top.
+  const float cx = s.x + 0.5f, cy = s.y - 0.5f;
+  return cx > p.x && cx <= p.x + p.width && cy >= p.y && cy < p.y + p.height;
+}
+
+bool Camera::ViewportContains(Vector2 s, int w, int h) const { return PixelsContain(PixelRectFor(w, h), s); }
+
+bool Camera::ViewportContains(Vector2 s) const {
+  return ViewportContains(s, engine().screenWidth(), engine().screenHeight());
+}
+
 float Camera::aspect() const {
+  if (fixedAspect_ > 0) return fixedAspect_;
   Rect r = pixelRect();
   return r.height > 0 ? r.width / r.height : 1.0f;
 }
 
 Rect Camera::WorldRectFor(int w, int h) const {
-  Rect p = PixelRectFor(w, h);
-  float halfH = orthographicSize;
-  float halfW = p.height > 0 ? orthographicSize * p.width / p.height : orthographicSize;
+  float halfH = orthographicSize, halfW = orthographicSize;
+  if (fixedAspect_ > 0) {
+    halfW = orthographicSize * fixedAspect_;
+  } else if (Rect p = PixelRectFor(w, h); p.height > 0) {
+    halfW = orthographicSize * p.width / p.height;
+  }
   Vector3 c = transform()->position();
   return {c.x - halfW, c.y - halfH, 2 * halfW, 2 * halfH};
 }
 
 Rect Camera::WorldRect() const { return WorldRectFor(engine().screenWidth(), engine().screenHeight()); }
+
+std::optional<Rect> Camera::MainWorldRect(Engine& engine) {
+  if (Camera* cam = main(engine)) return cam->WorldRect();
+  return std::nullopt;
+}
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 s, int w, int h) const {
   Rect p = PixelRectFor(w, h);

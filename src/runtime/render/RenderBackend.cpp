@@ -176,8 +176,10 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         if (c.w <= 0 || c.h <= 0) {
           sdl.RenderSetClipRect(renderer_, nullptr);
         } else {
-          SDL_Rect r{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)),
-                     static_cast<int>(std::lround(c.w)), static_cast<int>(std::lround(c.h))};
+          // Edges rounded, not sizes: a viewport ending at 2129.6 ends at the same pixel however it starts.
+          const int left = static_cast<int>(std::lround(c.x)), top = static_cast<int>(std::lround(c.y));
+          SDL_Rect r{left, top, static_cast<int>(std::lround(c.x + c.w)) - left,
+                     static_cast<int>(std::lround(c.y + c.h)) - top};
           sdl.RenderSetClipRect(renderer_, &r);
         }
         break;

@@ -232,8 +232,9 @@ void RenderSystem::BuildDrawList(int w, int h, DrawList& out) {
     clip.w = m.pixels.width;
     clip.h = m.pixels.height;
     out.commands.push_back(clip);
-    DrawCommand bg = clip;
-    bg.kind = DrawCommand::Kind::Fill;
+    // The background fills the whole screen under the clip: a renderer that truncates a fractional rectangle
+    // would otherwise leave a column of the viewport unpainted, and the clip alone decides where the bars begin.
+    DrawCommand bg = black;
     bg.color = cam->backgroundColor;
     out.commands.push_back(bg);
     CameraView view{cam, pr, w, h};

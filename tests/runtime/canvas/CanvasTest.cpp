@@ -5,6 +5,7 @@
 #include "runtime/canvas/Canvas.h"
 #include "runtime/canvas/CanvasGroup.h"
 #include "runtime/canvas/CanvasSystem.h"
+#include "runtime/canvas/GraphicRaycaster.h"
 #include "runtime/canvas/Image.h"
 #include "runtime/canvas/RectTransform.h"
 #include "runtime/canvas/Text.h"
@@ -97,6 +98,64 @@ TEST(CanvasLayout, OffsetsEditTheSameRectangle) {
   EXPECT_EQ(rt->screenRect(), (Rect{10, 20, 1280 - 40, 720 - 60}));
   EXPECT_EQ(rt->offsetMin(), (Vector2{10, 20}));
   EXPECT_EQ(rt->offsetMax(), (Vector2{-30, -40}));
+}
+
+// A letterboxed main camera: a 4:3 window with bars above and below, a wide one with bars at the sides. The
+// viewports are the 16:9 pictures of those windows.
+struct Letterbox {
+  const char* what;
+  int w, h;
+  Rect viewport;
+  int barX, barY;  // a window pixel (top-left origin) in a bar
+};
+const Letterbox kLetterboxes[] = {
+    {"4:3", 1024, 768, {0, 0.125f, 1, 0.75f}, 512, 40},
+    {"wide", 2340, 1080, {210.0f / 2340, 0, 1920.0f / 2340, 1}, 100, 540},
+};
+
+TEST(CanvasLayout, ScreenCanvasesLayOutInsideThePictureAtItsReferenceSize) {
+  // A box 20 units in from the top-right corner of a 1280 x 720 canvas. In the 4:3 window the picture is
+  // 1024 x 576 from y 96 (scale 0.8); in the wide one 1920 x 1080 from x 210 (scale 1.5).
+  const Rect expected[] = {{1024 - 16 - 80, 672 - 16 - 40, 80, 40}, {2130 - 30 - 150, 1080 - 30 - 75, 150, 75}};
+  for (RenderMode mode : {RenderMode::ScreenSpaceCamera, RenderMode::ScreenSpaceOverlay}) {
+    for (size_t i = 0; i < std::size(kLetterboxes); ++i) {
+      const Letterbox& lb = kLetterboxes[i];
+      UiStage s;
+      s.camera->rect = lb.viewport;
+      s.canvas->renderMode = mode;
+      auto* rt = s.Element("box", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 50});
+      CanvasSystem::Of(*s.engine)->Layout(lb.w, lb.h);
+      Rect r = rt->screenRect();
+      const char* m = mode == RenderMode::ScreenSpaceOverlay ? "overlay" : "camera";
+      EXPECT_NEAR(r.x, expected[i].x, 0.05) << lb.what << " " << m;
+      EXPECT_NEAR(r.y, expected[i].y, 0.05) << lb.what << " " << m;
+      EXPECT_NEAR(r.width, expected[i].width, 0.05) << lb.what << " " << m;
+      EXPECT_NEAR(r.height, expected[i].height, 0.05) << lb.what << " " << m;
+    }
+  }
+}
+
+TEST(CanvasDrawing, NothingDrawsIntoTheBarsAndNothingThereTakesHits) {
+  // An image that reaches 300 canvas units past every side of its canvas: drawn and hit only over the picture.
+  for (RenderMode mode : {RenderMode::ScreenSpaceCamera, RenderMode::ScreenSpaceOverlay}) {
+    for (const Letterbox& lb : kLetterboxes) {
+      const char* m = mode == RenderMode::ScreenSpaceOverlay ? "overlay" : "camera";
+      UiStage s;
+      s.camera->rect = lb.viewport;
+      s.canvas->renderMode = mode;
+      s.canvas->gameObject()->AddComponent<GraphicRaycaster>();
+      auto* img =
+          s.Element("big", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {600, 600})->gameObject()->AddComponent<Image>();
+      img->color = {1, 0, 0, 1};
+      auto px = s.Shoot(lb.w, lb.h);
+      EXPECT_TRUE(Near(At(px, lb.w, lb.barX, lb.barY), Rgb{0, 0, 0})) << lb.what << " " << m << ": the bar stays black";
+      EXPECT_TRUE(Near(At(px, lb.w, lb.w / 2, lb.h / 2), Rgb{255, 0, 0})) << lb.what << " " << m;
+      auto* cs = CanvasSystem::Of(*s.engine);
+      const float barY = static_cast<float>(lb.h - lb.barY);
+      EXPECT_EQ(cs->Raycast({static_cast<float>(lb.barX), barY}), nullptr) << lb.what << " " << m;
+      EXPECT_EQ(cs->Raycast({lb.w * 0.5f, lb.h * 0.5f}), img) << lb.what << " " << m;
+    }
+  }
 }
 
 TEST(CanvasDrawing, ImagesSortWithTheSceneByLayerAndOrder) {

@@ -123,6 +123,66 @@ TEST(Render, ScreenAndWorldPointsConvertBothWays) {
   EXPECT_EQ(Camera::FromWindow({10, 700}, 720), (Vector2{10, 20}));
 }
 
+TEST(Render, ScreenSizeChangesAreAnnouncedOnceEach) {
+  Stage s;
+  std::vector<std::pair<int, int>> seen;
+  int id = s.engine->screenSizeChanged.AddListener([&](int w, int h) { seen.push_back({w, h}); });
+  s.engine->SetScreenSize(1280, 720);  // the size it already has
+  s.engine->SetScreenSize(1024, 768);
+  s.engine->SetScreenSize(1024, 768);
+  s.engine->SetScreenSize(1024, 600);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1024, 768}, {1024, 600}}));
+  EXPECT_EQ(s.engine->screenWidth(), 1024);
+  EXPECT_EQ(s.engine->screenHeight(), 600);
+  s.engine->screenSizeChanged.RemoveListener(id);
+}
+
+TEST(Render, AFixedAspectKeepsTheWorldRectangleInEveryWindow) {
+  Stage s;
+  s.camera->orthographicSize = 5.5f;
+  s.camera->transform()->SetPosition({1, 2, -10});
+  s.camera->SetAspect(16.0f / 9.0f);
+  const Rect picture{1 - 5.5f * (16.0f / 9.0f), 2 - 5.5f, 11 * (16.0f / 9.0f), 11};
+  const std::pair<int, int> screens[] = {{1280, 720}, {1920, 1080}, {2340, 1080},
+                                         {1024, 768}, {1080, 1920}, {333, 777}};
+  for (auto [w, h] : screens) {
+    s.engine->SetScreenSize(w, h);
+    EXPECT_EQ(s.camera->WorldRect(), picture) << w << "x" << h << ": the same to the last bit";
+    ASSERT_TRUE(Camera::MainWorldRect(*s.engine));
+    EXPECT_EQ(*Camera::MainWorldRect(*s.engine), picture);
+  }
+  // Without the fixed aspect the view follows the viewport's shape again.
+  s.camera->ResetAspect();
+  s.engine->SetScreenSize(1024, 768);
+  EXPECT_NEAR(s.camera->WorldRect().width, 11 * 4.0f / 3.0f, 1e-4);
+  EXPECT_NEAR(s.camera->aspect(), 4.0f / 3.0f, 1e-6);
+  s.camera->SetEnabled(false);
+  EXPECT_FALSE(Camera::MainWorldRect(*s.engine)) << "no main camera, no picture";
+}
+
+TEST(Render, ViewportEdgesAreThePixelsDrawnAndHit) {
+  // Edges at 100.5 and 900 (exact in binary): the clip rounds them to columns 101 and 900, and the hit test on
+  // pixel centres agrees, column by column. Rows: the viewport keeps 72 .. 503 of 576 from the top.
+  Stage s;
+  s.camera->rect = {201.0f / 2048, 0.125f, 1599.0f / 2048, 0.75f};
+  auto px = s.Shoot(1024, 576);
+  struct Case {
+    int x, y;  // window pixel, origin top left
+    bool inside;
+  };
+  const Case cases[] = {
+      {100, 288, false}, {101, 288, true}, {899, 288, true}, {900, 288, false},
+      {500, 71, false},  {500, 72, true},  {500, 503, true}, {500, 504, false},
+  };
+  for (const Case& c : cases) {
+    Rgb drawn = At(px, 1024, c.x, c.y);
+    EXPECT_TRUE(Near(drawn, c.inside ? kBlue : kBlack)) << c.x << "," << c.y << " drawn " << drawn.r << " " << drawn.b;
+    EXPECT_EQ(s.camera->ViewportContains(Camera::FromWindow({static_cast<float>(c.x), static_cast<float>(c.y)}, 576)),
+              c.inside)
+        << c.x << "," << c.y;
+  }
+}
+
 TEST(Render, MainCameraIsTheFirstActiveOne) {
   Stage s;
   EXPECT_EQ(Camera::main(*s.engine), s.camera);
