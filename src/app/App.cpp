@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <iostream>
 
-#include <nlohmann/json.hpp>
 
 #include "GameTypes.h"
 #include "app/DataDir.h"
 #include "flow/FlowHooks.h"
 #include "runtime/Assets.h"
 #include "runtime/Engine.h"
+#include "runtime/Json.h"
 #include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
@@ -58,6 +58,7 @@ usage: quillory [options]
   --size WxH            screen size for headless runs and screenshots (default 1280x720)
   --seed N              random seed (default: the project's, or the replay's)
   --validate            load every data file and list every error
+  --format FILE         rewrite the data file FILE in the shipped form (short arrays and small objects on one line)
   --list-levels         print the level list, one scene name a line, in play order
   --data DIR            use DIR as the data folder
   --verbose             also print information lines of the log
@@ -89,6 +90,7 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
     else if (a == "--replay") { if (!value(o.replayFile)) return false; }
     else if (a == "--record") { if (!value(o.recordFile)) return false; }
     else if (a == "--screenshot") { if (!value(o.screenshotFile)) return false; }
+    else if (a == "--format") { if (!value(o.formatFile)) return false; }
     else if (a == "--data") { if (!value(o.dataDir)) return false; }
     else if (a == "--steps" || a == "--max-steps" || a == "--seed") {
       if (!value(v)) return false;
@@ -117,6 +119,35 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
       error = "unknown option '" + a + "' (see --help)";
       return false;
     }
+  }
+  return true;
+}
+
+bool FormatDataFile(const std::string& file, std::string& error) {
+  std::string text;
+  if (!qr::ReadFileText(file, text)) {
+    error = file + ": cannot be read";
+    return false;
+  }
+  qr::Json doc;
+  std::string reason;
+  if (!qr::ParseJsonText(text, doc, reason)) {
+    error = file + ": " + reason;
+    return false;
+  }
+  const std::string formatted = qr::FormatData(doc);
+  if (formatted == text) return true;
+  // Written beside the file and renamed over it, so a failed write never leaves half a file.
+  const std::string temp = file + ".formatting";
+  FILE* out = std::fopen(temp.c_str(), "wb");
+  bool ok = out && std::fwrite(formatted.data(), 1, formatted.size(), out) == formatted.size();
+  if (out) ok = std::fclose(out) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::rename(temp, file, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    error = file + ": cannot be written";
+    return false;
   }
   return true;
 }
@@ -164,6 +195,10 @@ int RunApp(const AppOptions& o, const char* argv0) {
   if (o.help) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
+  }
+  if (!o.formatFile.empty()) {
+    std::string error;
+    return FormatDataFile(o.formatFile, error) ? 0 : Fail(error);
   }
   qr::Log::SetConsole(true, o.verbose);
   qr::Registry::SetDefaultRegistrar(&RegisterAllTypes);

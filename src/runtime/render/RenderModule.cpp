@@ -117,6 +117,7 @@ void RegisterRenderModule(Registry& r) {
 
   r.Component<Camera>("Camera")
       .Field("orthographicSize", &Camera::orthographicSize)
+      .Range(0.5, 10000)
       .Field("rect", &Camera::rect)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("depth", &Camera::depth);
@@ -138,6 +139,7 @@ void RegisterRenderModule(Registry& r) {
       .Base<Renderer>()
       .Field("positions", &LineRenderer::positions)
       .Field("width", &LineRenderer::width)
+      .Range(0, 1000)
       .Field("color", &LineRenderer::color)
       .Field("useWorldSpace", &LineRenderer::useWorldSpace)
       .Field("loop", &LineRenderer::loop);
