@@ -386,6 +386,7 @@ void IdeaBehavior::OnEnterFinish(int finishPoints) {
   if (GInstance* gi = GInstance::Get(engine()); gi && k < static_cast<int>(gi->IdeasFinished.size()))
     gi->IdeasFinished[static_cast<size_t>(k)] = finishPoints;
   level->ScorePoints += static_cast<float>(finishPoints);
+  level->ideaOutcomes.push_back({k, true, finishPoints});
 }
 
 void IdeaBehavior::GoalFinish() {
@@ -397,6 +398,7 @@ void IdeaBehavior::CountDeath() {
   if (LevelData* level = ld.Get()) {
     level->FlashIdeaCounter(false);
     level->IdeasDied += 1;
+    level->ideaOutcomes.push_back({level->SlotOf(gameObject()), false, 0});
   }
   canMove = false;
   if (qr::Collider2D* c = collider2d.Get()) c->SetEnabled(false);
