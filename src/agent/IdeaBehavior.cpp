@@ -92,10 +92,16 @@ void IdeaBehavior::FixedUpdate() {
 
   if (LevelData* level = ld.Get()) {
     if (level->IsGamePaused()) {
-      if (rb && !rb->IsSleeping()) {
+      // Asleep but left in the world: its contacts, triggers and probes stand as they are, so the step after the
+      // pause is the step that would have come. Taking the body out would end every contact and begin them anew
+      // on resume (trigger exits and enters, contacts without their warm start), and Box2D wakes a body whose
+      // touching contacts are destroyed, which once lost the saved velocity.
+      if (rb && !frozenByPause_) {
         velocity = qr::Vector3(rb->velocity().x, rb->velocity().y);
+        frozenByPause_ = true;
         rb->Sleep();
-        rb->SetSimulated(false);
+      } else if (rb && rb->IsAwake()) {
+        rb->Sleep();  // woken by a touch while paused: it still must not move
       }
       if (qr::Animator* a = animator.Get(); a && a->enabled()) a->SetEnabled(false);
       if (qr::AudioSource* s = audioSource.Get(); s && s->enabled()) s->SetEnabled(false);
@@ -103,7 +109,8 @@ void IdeaBehavior::FixedUpdate() {
     }
     if (rb) {
       if (_state != IdeaStates::Finish) rb->SetSimulated(true);
-      if (rb->IsSleeping()) {
+      if (frozenByPause_) {
+        frozenByPause_ = false;
         rb->WakeUp();
         rb->SetVelocity(velocity);
       }
@@ -114,6 +121,7 @@ void IdeaBehavior::FixedUpdate() {
       // The ride sound loops for the whole ride; disabling the source stopped it.
       if (_state == IdeaStates::ConnectionMovement) s->Play();
     }
+    ownTime_ += StepLength();
 
     switch (_state) {
       case IdeaStates::Walking: WalkingStep(); break;
@@ -518,8 +526,7 @@ void IdeaBehavior::StartConnectionMovement(qr::Vector3 v3Start, qr::Vector3 v3En
 
 void IdeaBehavior::StartConnectionMovement(qr::Vector3 v3Start, qr::Vector3 v3End, qr::Vector3 v3BezierPoint,
                                            qr::GameObject* bezierObj, float newBezierScaleX) {
-  const double now = engine().time().GameTime();
-  if (now - lastConnectionMovementStopTime < connectionMovementStartWaitTimeAfterStop) return;
+  if (ownTime_ - lastConnectionMovementStopTime < connectionMovementStartWaitTimeAfterStop) return;
   StartConnectionMovement(v3Start, v3End, v3BezierPoint, bezierObj, newBezierScaleX, 0);
 }
 
@@ -555,7 +562,7 @@ void IdeaBehavior::StopConnectionMovement() {
     rb->SetGravityScale(1);
     if (!rb->IsAwake()) rb->WakeUp();
   }
-  lastConnectionMovementStopTime = static_cast<float>(engine().time().GameTime());
+  lastConnectionMovementStopTime = ownTime_;
   qr::Vector3 p = transform()->position();
   p.x += movementDirection * MovementSpeed * StepLength();
   MoveTo(p);

@@ -123,7 +123,9 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   float movementProgress = 0;
   qr::Ref<qr::GameObject> bezierObject;  // owner of the current path; none for free jumps
   float bezierScaleX = 1;
-  float lastConnectionMovementStopTime = 0;
+  // When the last ride ended, on the idea's own clock (seconds of unpaused steps), so that a pause in between does
+  // not use up the wait before the next ride. Long ago at first.
+  float lastConnectionMovementStopTime = -1e9f;
 
   // ---- properties ----
   float MovementDirection() const { return movementDirection; }
@@ -213,6 +215,8 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
 
   IdeaStates _state = IdeaStates::Walking;
   bool _isDead = false;
+  bool frozenByPause_ = false;  // the pause put the body to sleep; the resume restores its velocity once
+  float ownTime_ = 0;           // seconds of unpaused steps since the idea started
   int spawnSlot_ = -1;
   int landListener_ = 0;
   qr::Ref<qr::GameObject> soundEmitter_;
