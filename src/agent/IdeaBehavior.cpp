@@ -48,16 +48,27 @@ const char* IdeaStateName(IdeaStates state) {
 
 // ---- lifecycle ----------------------------------------------------------------------------------------------
 
-void IdeaBehavior::Start() {
-  const size_t n = engine().FindObjectsOfType<IdeaBehavior>().size();
-  gameObject()->SetName("Idea (" + std::to_string(n) + ")");
-
+void IdeaBehavior::TakeParts() {
   characterController = GetComponent<CharacterController2D>();
   rigidbody2d = GetComponent<qr::Rigidbody2D>();
   collider2d = GetComponent<qr::Collider2D>();
   animator = GetComponent<qr::Animator>();
   ld = GInstance::LD(engine());
   if (!sounds) sounds = GetComponent<ISoundPlayer>();
+}
+
+void IdeaBehavior::Awake() {
+  // The spawner makes an idea inside a fixed step; the physics step that follows may already find it in the goal,
+  // a gap or a barrel and call it before its Start. It must then be whole, and know its level.
+  TakeParts();
+}
+
+void IdeaBehavior::Start() {
+  const size_t n = engine().FindObjectsOfType<IdeaBehavior>().size();
+  gameObject()->SetName("Idea (" + std::to_string(n) + ")");
+
+  // Again: an idea placed in a level's scene file was made before its level controller registered.
+  TakeParts();
 
   if (soundObject) {
     qr::GameObject* emitter = engine().Instantiate(soundObject, qr::Vector3{}, qr::Quaternion::Identity(), nullptr);

@@ -57,8 +57,9 @@ class IIdeaPathOwner {
 // controller's counters when it finishes or dies.
 //
 // Every level element talks to the idea through the operations below; none changes the state otherwise. The sibling
-// components (controller, body, main collider, animator) are taken from the idea's own object when it starts; the
-// level controller is GInstance::LD() at that moment. Without a level controller the state machine does not run.
+// components (controller, body, main collider, animator) and the level controller (GInstance::LD()) are taken when
+// the idea is created and again when it starts, so an element that meets a new idea in the step it is made finds
+// it whole and counted in its level. Without a level controller the state machine does not run.
 //
 // The level's active count falls only when the goal animation calls GoalFinish() or a death animation calls
 // DeathDestroy(): the idea template's animations must make those calls, or the level never ends.
@@ -188,12 +189,14 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   // ISpawnedIdea
   void OnSpawned(int slotIndex) override { spawnSlot_ = slotIndex; }
 
+  void Awake() override;
   void Start() override;
   void FixedUpdate() override;
   void OnBecameInvisible() override;
   void OnDestroy() override;
 
  private:
+  void TakeParts();
   void WalkingStep();
   void LedgeHop();
   void ClimbingStep();
