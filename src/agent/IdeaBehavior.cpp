@@ -1,9 +1,12 @@
 #include "agent/IdeaBehavior.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "agent/CharacterController2D.h"
+#include "agent/PictureWorldRect.h"
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
 #include "flow/LevelData.h"
@@ -17,6 +20,7 @@
 #include "runtime/physics/Collider2D.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/physics/Rigidbody2D.h"
+#include "runtime/render/Renderer.h"
 #include "services/SoundBankPlayer.h"
 
 namespace quill {
@@ -69,6 +73,7 @@ void IdeaBehavior::Start() {
 
   // Again: an idea placed in a level's scene file was made before its level controller registered.
   TakeParts();
+  MeasureReach();
 
   if (soundObject) {
     qr::GameObject* emitter = engine().Instantiate(soundObject, qr::Vector3{}, qr::Quaternion::Identity(), nullptr);
@@ -90,9 +95,43 @@ void IdeaBehavior::OnDestroy() {
   landListener_ = 0;
 }
 
-void IdeaBehavior::OnBecameInvisible() {
-  // Not counted as finished or dead: levels are built so that falling ideas meet a gap before they leave the view.
-  gameObject()->SetActive(false);
+void IdeaBehavior::MeasureReach() {
+  // Measured once, unturned and before any animation scales it, so that when an idea counts as out of the picture
+  // depends on where the physics puts it and nothing else.
+  const qr::Vector3 p = transform()->position();
+  qr::Bounds b{{p.x, p.y}, {}};
+  if (auto* r = GetComponent<qr::Renderer>()) b = r->bounds();
+  else if (qr::Collider2D* c = collider2d.Get()) b = c->bounds();
+  const qr::Vector2 lo = b.Min(), hi = b.Max();
+  reach_ = {std::max(std::abs(lo.x - p.x), std::abs(hi.x - p.x)), std::max(std::abs(lo.y - p.y), std::abs(hi.y - p.y))};
+}
+
+bool IdeaBehavior::IsOnPath() const {
+  return _state == IdeaStates::Jump || _state == IdeaStates::ConnectionMovement ||
+         _state == IdeaStates::PipeMovement;
+}
+
+bool IdeaBehavior::IsOutOfPicture() const {
+  // A finished idea waits for its goal animation; a path (a trampoline arc over the top, a ride, a pipe) brings
+  // its idea back by itself.
+  if (_state == IdeaStates::Finish || IsOnPath()) return false;
+  const std::optional<qr::Rect> picture = PictureWorldRect(engine());
+  if (!picture) return false;
+  const qr::Vector3 p = transform()->position();
+  const bool below = p.y + reach_.y < picture->y;
+  const bool left = p.x + reach_.x < picture->x;
+  const bool right = p.x - reach_.x > picture->x + picture->width;
+  return below || left || right;
+}
+
+void IdeaBehavior::EndOutOfPicture() {
+  qr::Log::Info(gameObject()->name() + " has left the picture and dies.");
+  if (!_isDead) {
+    Die();
+    PlayDeathSound();
+  }
+  // No death animation where nobody sees it.
+  DeathDestroy();
 }
 
 float IdeaBehavior::StepLength() const { return engine().time().FixedDeltaTime(); }
@@ -133,6 +172,11 @@ void IdeaBehavior::FixedUpdate() {
       if (_state == IdeaStates::ConnectionMovement) s->Play();
     }
     ownTime_ += StepLength();
+
+    if (IsOutOfPicture()) {
+      EndOutOfPicture();
+      return;
+    }
 
     switch (_state) {
       case IdeaStates::Walking: WalkingStep(); break;
@@ -442,6 +486,9 @@ void IdeaBehavior::PlayDeathSound() {
 }
 
 void IdeaBehavior::DeathDestroy() {
+  // Once: an idea that left the picture is removed at once, and its death clip must not count it again.
+  if (destroyed_) return;
+  destroyed_ = true;
   if (LevelData* level = ld.Get()) level->IdeasActive -= 1;
   engine().Destroy(gameObject());
 }

@@ -62,7 +62,9 @@ class IIdeaPathOwner {
 // it whole and counted in its level. Without a level controller the state machine does not run.
 //
 // The level's active count falls only when the goal animation calls GoalFinish() or a death animation calls
-// DeathDestroy(): the idea template's animations must make those calls, or the level never ends.
+// DeathDestroy(): the idea template's animations must make those calls, or the level never ends. The one
+// exception is an idea out of the picture (IsOutOfPicture), which dies and goes at once. Leaving a camera's view
+// does nothing: a window narrower than the picture must not lose ideas.
 class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
  public:
   // ---- settings and references (initial values of a new component; the template overrides them) ----
@@ -189,14 +191,20 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   // ISpawnedIdea
   void OnSpawned(int slotIndex) override { spawnSlot_ = slotIndex; }
 
+  // Out of the picture (below its bottom edge or beyond either side, wholly) and not on a path: the idea dies in
+  // its next unpaused step, as Die() does (counted, counter flash, death sound), and is removed at once.
+  bool IsOutOfPicture() const;
+  bool IsOnPath() const;
+
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
-  void OnBecameInvisible() override;
   void OnDestroy() override;
 
  private:
   void TakeParts();
+  void MeasureReach();
+  void EndOutOfPicture();
   void WalkingStep();
   void LedgeHop();
   void ClimbingStep();
@@ -219,7 +227,9 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   IdeaStates _state = IdeaStates::Walking;
   bool _isDead = false;
   bool frozenByPause_ = false;  // the pause put the body to sleep; the resume restores its velocity once
+  bool destroyed_ = false;      // DeathDestroy ran
   float ownTime_ = 0;           // seconds of unpaused steps since the idea started
+  qr::Vector2 reach_;           // how far the idea's sprite reaches from its position, each way
   int spawnSlot_ = -1;
   int landListener_ = 0;
   qr::Ref<qr::GameObject> soundEmitter_;

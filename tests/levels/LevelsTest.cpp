@@ -210,6 +210,42 @@ TEST_F(ShippedLevels, ARunGivenItsLengthPlaysOnThroughTheResult) {
   }
 }
 
+// The window resized to a narrow or portrait shape for two seconds during Level2 and back: the ideas outside the
+// narrower view go on, a portrait window pauses the game, and the level ends with its result as ever.
+TEST_F(ShippedLevels, ResizingTheWindowChangesNoResult) {
+  const Expected& level = kLevels[1];
+  struct Case {
+    const char* what;
+    int w, h;
+  };
+  const Case cases[] = {{"narrow", 700, 700}, {"portrait", 720, 1280}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<qr::Engine> engine = testing_support::MakeEngine();
+    ASSERT_TRUE(engine->LoadSceneNow("MainMenu"));
+    engine->LoadScene(level.scene);
+    for (int i = 0; i < 60; ++i) engine->Frame();
+    auto* hud = engine->FindObjectOfType<quill::IngameCanvas>();
+    ASSERT_NE(hud, nullptr);
+    hud->OnPlayClicked();
+    // 5.8 s on: the first right-spot idea is walking into the goal, outside a square window's view.
+    for (int i = 0; i < 290; ++i) engine->Frame();
+    engine->SetScreenSize(c.w, c.h);
+    for (int i = 0; i < 100; ++i) engine->Frame();
+    engine->SetScreenSize(1280, 720);
+    for (int i = 0; i < 2000 && engine->ActiveSceneName() == level.scene; ++i) engine->Frame();
+    EXPECT_EQ(engine->ActiveSceneName(), level.scene + "Result");
+    const quill::LevelData* ld = quill::GInstance::LD(*engine);
+    ASSERT_NE(ld, nullptr);
+    EXPECT_EQ(ld->IdeasSpawned, level.ideas);
+    EXPECT_EQ(ld->IdeasFinished, level.finished);
+    EXPECT_EQ(ld->IdeasDied, level.died);
+    EXPECT_EQ(ld->IdeasActive, 0);
+    EXPECT_EQ(ld->ideaOutcomes, level.outcomes);
+    EXPECT_EQ(quill::GInstance::Get(*engine)->IdeasFinished, level.finishPoints);
+  }
+}
+
 // Without pressing play a level stays paused: nobody is released and the run is cut off by its bound.
 TEST_F(ShippedLevels, ALevelWaitsForPlay) {
   std::string out, err;
