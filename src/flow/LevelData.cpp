@@ -28,6 +28,7 @@ void LevelData::Start() {
   Ideas.assign(static_cast<size_t>(std::max<int32_t>(0, IdeasToSpawn)), {});
   IdeasSpawned = 0;
   IdeasActive = 0;
+  ideaOutcomes.clear();
 
   if (gi) {
     LevelData* previous = gi->currentLevelData();
