@@ -24,6 +24,7 @@
 // slot 3 at 9.7 s): slots 1, 4, 2, 0, 5, 3.
 //
 // Pausing changes none of it: the level clock runs on while paused, so only the play time grows.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,10 +35,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "agent/IdeaBehavior.h"
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "runtime/Assets.h"
 #include "runtime/Engine.h"
+#include "runtime/Replay.h"
+#include "runtime/RuntimeModules.h"
+#include "runtime/Transform.h"
 #include "support/TestSupport.h"
 #include "ui/IngameCanvas.h"
 
@@ -243,6 +248,57 @@ TEST_F(ShippedLevels, ResizingTheWindowChangesNoResult) {
     EXPECT_EQ(ld->IdeasActive, 0);
     EXPECT_EQ(ld->ideaOutcomes, level.outcomes);
     EXPECT_EQ(quill::GInstance::Get(*engine)->IdeasFinished, level.finishPoints);
+  }
+}
+
+// Any change to what the simulation does shows here first: each shipped level is played from its solution in this
+// process, and a hash of every idea's position after every frame, then of the run's report, is compared with the
+// value stored below. A deliberate change to the simulation updates these values (the failure prints the new ones);
+// an accidental one is caught even when every total above stays the same.
+TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
+  struct Stored {
+    const char* scene;
+    uint64_t positions, report;
+  };
+  const Stored stored[] = {
+      {"Level1", 0x801c351d8bdb959cull, 0xad06086afcb5fd36ull},
+      {"Level2", 0x9912f45e0d36858ull, 0xba54f70d7db323a4ull},
+  };
+  auto fnv = [](uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+  };
+  for (const Stored& level : stored) {
+    SCOPED_TRACE(level.scene);
+    qr::Replay replay;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(qr::Replay::Load(Solution(level.scene), replay, errors));
+    qr::EngineConfig config = qr::EngineConfig::Scratch(testing_support::DataDir());
+    config.seed = replay.seed;
+    auto engine = std::make_unique<qr::Engine>(config);
+    qr::InstallRuntimeSystems(*engine);
+    engine->SetScreenSize(replay.screenWidth, replay.screenHeight);
+    for (const qr::InputEvent& e : replay.events) engine->input().Push(e);
+    ASSERT_TRUE(engine->LoadSceneNow(engine->project().firstScene));
+    engine->LoadScene(replay.scene);  // as the executable does: the first scene boots, the replay's follows
+    uint64_t positions = 0xcbf29ce484222325ull;
+    for (int frame = 0; frame < 5000 && engine->ActiveSceneName() != std::string(level.scene) + "Result"; ++frame) {
+      engine->Frame();
+      for (const quill::IdeaBehavior* idea : engine->FindObjectsOfType<quill::IdeaBehavior>()) {
+        const qr::Vector3 p = idea->transform()->position();
+        positions = fnv(positions, &p.x, sizeof p.x);
+        positions = fnv(positions, &p.y, sizeof p.y);
+      }
+    }
+    ASSERT_EQ(engine->ActiveSceneName(), std::string(level.scene) + "Result");
+    const std::string report = engine->BuildReport().dump();
+    const uint64_t reportHash = fnv(0xcbf29ce484222325ull, report.data(), report.size());
+    char now[80];
+    std::snprintf(now, sizeof now, "{\"%s\", 0x%llxull, 0x%llxull}", level.scene,
+                  static_cast<unsigned long long>(positions), static_cast<unsigned long long>(reportHash));
+    EXPECT_EQ(positions, level.positions) << "the simulation changed; if on purpose, store " << now;
+    EXPECT_EQ(reportHash, level.report) << "the report changed; if on purpose, store " << now << "\n" << report;
   }
 }
 

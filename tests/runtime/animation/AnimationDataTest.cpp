@@ -15,6 +15,8 @@ struct BadCase {
   const char* json;
   const char* expected;  // the whole error line after "animations/test.json: "
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class AnimationLoadErrors : public ::testing::TestWithParam<BadCase> {
  protected:

@@ -22,6 +22,8 @@ struct SynthCase {
   int sampleRate;
   size_t frames;
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const SynthCase& c, std::ostream* os) { *os << c.name; }
 
 class SynthLengths : public ::testing::TestWithParam<SynthCase> {};
 
@@ -95,6 +97,7 @@ struct BadSound {
   const char* json;
   const char* expected;
 };
+void PrintTo(const BadSound& c, std::ostream* os) { *os << c.name; }
 
 class SoundLoadErrors : public ::testing::TestWithParam<BadSound> {};
 
