@@ -1,6 +1,9 @@
 #include "flow/SpawnBehavior.h"
 
-#include "flow/FlowPlatform.h"
+#include "runtime/physics/Physics2D.h"
+
+#include "runtime/physics/Collider2D.h"
+
 #include "flow/GInstance.h"
 #include "flow/ISpawnedIdea.h"
 #include "flow/LevelData.h"
@@ -14,6 +17,15 @@
 #include "runtime/animation/SkeletonAnimation.h"
 
 namespace quill {
+
+namespace {
+// Every collider of `a` ignores every collider of `b`.
+void IgnoreCollisions(qr::GameObject* a, qr::GameObject* b) {
+  if (!qr::Alive(a) || !qr::Alive(b)) return;
+  for (qr::Collider2D* ca : a->GetComponents<qr::Collider2D>())
+    for (qr::Collider2D* cb : b->GetComponents<qr::Collider2D>()) qr::Physics2D::IgnoreCollision(ca, cb, true);
+}
+}  // namespace
 
 namespace {
 // The timer loses 0.02 per step from 1.0; after 50 steps float rounding may leave a hair above zero, which must
@@ -89,7 +101,7 @@ void SpawnBehavior::FixedUpdate() {
     }
     if (idea && ignoreCollisionsBetweenSpawned)
       for (auto& earlier : level->Ideas)
-        if (qr::GameObject* other = earlier.Get()) flow_platform::IgnoreCollisions(idea, other);
+        if (qr::GameObject* other = earlier.Get()) IgnoreCollisions(idea, other);
 
     const int slot = level->IdeasSpawned;
     if (slot >= 0 && slot < static_cast<int>(level->Ideas.size())) level->Ideas[slot] = idea;
