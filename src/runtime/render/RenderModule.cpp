@@ -164,6 +164,7 @@ bool SaveScreenshot(Engine& engine, const std::string& file, int width, int heig
     error = out.error();
     return false;
   }
+  out.SetDataFolder(engine.assets().dataDir());
   rs->Render(out);
   return out.SavePng(file, error);
 }
