@@ -208,6 +208,9 @@ int Run(const AppOptions& o, const char* argv0) {
   qr::Engine engine(config);
   qr::InstallRuntimeSystems(engine);
   if (o.validate) return Validate(engine, o.verbose);
+  // A save the settings store could not make (another program held it locked) is tried again at every scene
+  // change, a level's end among them: a finished level is kept as soon as the lock goes.
+  engine.sceneLoaded.AddListener([&engine](const std::string&) { engine.settings().RetryPendingSave(); });
 
   if (!o.replayFile.empty()) {
     engine.SetScreenSize(replay.screenWidth, replay.screenHeight);
