@@ -99,9 +99,14 @@ bool CutToOutput(const SDL_FRect& dst, const SDL_Rect& src, double angle, bool f
   double fx0, fx1, fy0, fy1;
   if (!cut(x0, x1, dst.x, dst.w, src.x, src.w, flipX, cutSrc.x, cutSrc.w, fx0, fx1)) return false;
   if (!cut(y0, y1, dst.y, dst.h, src.y, src.h, flipY, cutSrc.y, cutSrc.h, fy0, fy1)) return false;
-  cutDst = SDL_FRect{static_cast<float>(dst.x + fx0 * dst.w), static_cast<float>(dst.y + fy0 * dst.h),
-                     static_cast<float>((fx1 - fx0) * dst.w), static_cast<float>((fy1 - fy0) * dst.h)};
-  centre = SDL_FPoint{static_cast<float>(cx - cutDst.x), static_cast<float>(cy - cutDst.y)};
+  double left = dst.x + fx0 * dst.w, right = dst.x + fx1 * dst.w, top = dst.y + fy0 * dst.h, bottom = dst.y + fy1 * dst.h;
+  // A texture pixel can itself be larger than the output (a picture 1e8 wide has a raster of a few pixels): the cut
+  // is then still huge, so it is narrowed to what shows, the few texture pixels stretched over it.
+  if (right - left > 4 * (x1 - x0)) left = std::max(left, x0 - 1), right = std::min(right, x1 + 1);
+  if (bottom - top > 4 * (y1 - y0)) top = std::max(top, y0 - 1), bottom = std::min(bottom, y1 + 1);
+  cutDst = SDL_FRect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                     static_cast<float>(bottom - top)};
+  centre = SDL_FPoint{static_cast<float>(cx - left), static_cast<float>(cy - top)};
   return true;
 }
 
