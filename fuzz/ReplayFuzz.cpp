@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -47,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   qr::InputQueue queue;
   for (const qr::InputEvent& e : replay.events) queue.Push(e);
+  // Taken a frame at a time, with gaps growing the way a long run's do, until nothing is left.
   size_t taken = 0;
-  for (long long frame = 0; !queue.empty() && frame <= queue.LastFrame(); frame += 1 + frame / 2)
+  for (long long frame = 0; !queue.empty();
+       frame = frame > std::numeric_limits<long long>::max() / 2 ? std::numeric_limits<long long>::max() : frame + 1 + frame / 2)
     taken += queue.Take(frame).size();
   if (taken != replay.events.size()) __builtin_trap();
   return 0;
