@@ -26,12 +26,12 @@ const fs::path kFixtures = fs::path(QUILLORY_APP_FIXTURES_DIR) / "data";
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 std::string Long(char c = 'a', size_t n = 300) { return std::string(n, c); }
 
-// The last line of stderr: the run's one-line reason.
+// The run's one-line reason: the last line of stderr that is the program's own (the sanitizer builds may add a
+// summary of their own after it).
 std::string LastLine(const std::string& err) {
-  std::string text = err;
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  size_t at = text.rfind('\n');
-  return at == std::string::npos ? text : text.substr(at + 1);
+  size_t at = err.rfind("\nquillory: ");
+  std::string text = at != std::string::npos ? err.substr(at + 1) : err.rfind("quillory: ", 0) == 0 ? err : "";
+  return text.substr(0, text.find('\n'));
 }
 
 struct Folder {
