@@ -12,8 +12,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "GameTypes.h"
 #include "app/App.h"
 #include "runtime/Assets.h"
+#include "runtime/Engine.h"
+#include "runtime/RuntimeModules.h"
+#include "runtime/Settings.h"
+#include "runtime/UnprivilegedChild.h"
+#include "runtime/canvas/Text.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -277,6 +283,39 @@ TEST(BadInput, RecordingIsWrittenWhole) {
   std::string text;
   ASSERT_TRUE(qr::ReadFileText(f.dir / "run.replay", text));
   EXPECT_THAT(text, HasSubstr("end 3\n"));
+}
+
+// Progress kept in a folder that may not be written is read, and the main menu tells the player that new progress
+// will not be kept; with a store it can write, the menu says nothing.
+TEST(BadInput, MainMenuTellsWhenProgressWillNotBeKept) {
+  for (bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    fs::path dir = testing_support::TempDir("menu-notice");
+    {
+      qr::Settings s(dir);
+      s.SetInt("Level 0", 1);
+      ASSERT_TRUE(s.Save());
+    }
+    if (readOnly) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    const std::string shown = rt_test::InChild(
+        [&] {
+          quill::RegisterAllTypes();
+          qr::EngineConfig config;
+          config.dataDir = testing_support::DataDir();
+          config.settingsDir = dir;
+          qr::Engine engine(config);
+          qr::InstallRuntimeSystems(engine);
+          if (!engine.LoadSceneNow("MainMenu")) return std::string("<no menu>");
+          engine.Frame();
+          qr::GameObject* notice = engine.Find("ProgressNotice");
+          auto* text = notice ? notice->GetComponent<qr::Text>() : nullptr;
+          return text ? std::to_string(engine.settings().GetInt("Level 0")) + ":" + text->GetText() : "<no notice>";
+        },
+        readOnly);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+    EXPECT_EQ(shown, readOnly ? "1:New progress will not be kept: the settings folder may not be written." : "1:");
+  }
 }
 
 }  // namespace
