@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the scene loader as a scene file, or as a template when the first byte is odd. Whatever
-// the bytes, loading must either succeed or report errors: no crash, no sanitizer finding, no half-built scene. A
-// scene that loads is stepped a few frames so the objects it made also get their first calls.
+// Feeds arbitrary bytes to the scene loader as a scene file, or as a template when they name a "root" (what a
+// template has instead of a scene's "objects"). Whatever the bytes, loading must either succeed or report errors: no
+// crash, no sanitizer finding, no half-built scene. What loads is stepped a few frames so the objects it made also
+// get their first calls.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,9 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qr::Engine& engine = fuzz_support::Engine();
-  const bool isTemplate = size > 0 && (data[0] & 1);
+  const std::string_view text = fuzz_support::Text(data, size);
+  const bool isTemplate = text.find("\"root\"") != std::string_view::npos;
   qr::CompileContext ctx("<fuzz>", qr::Registry::Global(), &engine.assets(), &engine.project());
-  auto def = qr::CompileDataText(fuzz_support::Text(data, size), isTemplate, "Fuzz", ctx);
+  auto def = qr::CompileDataText(text, isTemplate, "Fuzz", ctx);
   if (!def || !ctx.ok()) return 0;
   if (isTemplate) {
     if (engine.Instantiate(def, nullptr, nullptr, nullptr))
