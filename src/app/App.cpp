@@ -286,7 +286,7 @@ int Run(const AppOptions& o, const char* argv0) {
     while (true) {
       if (length >= 0 && frames >= length) break;
       if (length < 0 && engine.stopRequested()) break;
-      if (length < 0 && bound >= 0 && frames >= bound) {
+      if (o.steps < 0 && bound >= 0 && frames >= bound) {
         if (o.report) std::printf("%s\n", ReportText(engine).c_str());
         return Fail("the run did not end within " + std::to_string(bound) + " frames (--max-steps)");
       }
