@@ -370,6 +370,8 @@ void SdlRenderBackend::Draw(const DrawList& list) {
       }
       case DrawCommand::Kind::Text: {
         if (c.text < 0 || c.text >= static_cast<int>(list.texts.size())) break;
+        // A label laid out by a camera of size 0 has no finite box to wrap in or place by.
+        if (!(std::abs(c.x) < 1e9f && std::abs(c.y) < 1e9f && std::abs(c.w) < 1e9f && std::abs(c.h) < 1e9f)) break;
         const DrawText& dt = list.texts[static_cast<size_t>(c.text)];
         int wrap = dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0;
         // A text that fits on one line is drawn unwrapped: tight textures keep the outline centred on the glyphs.
