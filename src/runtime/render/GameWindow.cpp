@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "runtime/Engine.h"
-#include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/render/RenderBackend.h"
