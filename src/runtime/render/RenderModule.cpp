@@ -117,7 +117,8 @@ void RegisterRenderModule(Registry& r) {
 
   r.Component<Camera>("Camera")
       .Field("orthographicSize", &Camera::orthographicSize)
-      .Range(0.5, 10000)
+      .Positive()
+      .AtMost(10000)
       .Field("rect", &Camera::rect)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("depth", &Camera::depth);
@@ -165,6 +166,7 @@ bool SaveScreenshot(Engine& engine, const std::string& file, int width, int heig
     error = out.error();
     return false;
   }
+  out.SetDataFolder(engine.assets().dataDir());
   rs->Render(out);
   return out.SavePng(file, error);
 }
