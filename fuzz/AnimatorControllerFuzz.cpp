@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qr::Engine& engine = fuzz_support::Engine();
   std::vector<std::string> errors;
-  auto controller = qr::ParseAnimatorControllerText(fuzz_support::Text(data, size), "animations/fuzz.json", errors,
-                                                    engine.assets().dataDir());
+  auto controller = qr::ParseAnimatorControllerText(fuzz_support::Text(data, size), "animations/fuzz.json",
+                                                    engine.registry(), errors, engine.assets().dataDir());
   if (!controller) return 0;
   if (!errors.empty()) __builtin_trap();  // a controller is returned only when it had no error
   qr::GameObject* go = engine.CreateObject("Fuzz");

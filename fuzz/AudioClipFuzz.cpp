@@ -7,11 +7,11 @@
 #include "runtime/audio/AudioClip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_support::Engine();
+  qr::Engine& engine = fuzz_support::Engine();
   std::string_view text = fuzz_support::Text(data, size);
   std::vector<std::string> errors;
   auto clip = text.substr(0, 4) == "RIFF" ? qr::DecodeWav(text, "sounds/fuzz.wav", errors)
-                                          : qr::SynthesizeAudioClipText(text, "sounds/fuzz.json", errors, true);
+                                          : qr::SynthesizeAudioClipText(text, "sounds/fuzz.json", engine.registry(), errors, true);
   if (clip && !errors.empty()) __builtin_trap();  // a clip is returned only when it had no error
   return 0;
 }

@@ -14,7 +14,7 @@ namespace fuzz_support {
 
 inline qr::Engine& Engine() {
   static std::unique_ptr<qr::Engine> engine = [] {
-    quill::RegisterAllTypes();
+    qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
     qr::Log::SetConsole(false);
     auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_FUZZ_DATA_DIR));
     qr::InstallRuntimeSystems(*e);

@@ -7,10 +7,10 @@
 #include "runtime/ProjectSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_support::Engine();
+  qr::Engine& engine = fuzz_support::Engine();
   qr::ProjectSettings settings;
   std::vector<std::string> errors;
-  settings.LoadText(std::string(fuzz_support::Text(data, size)), "project.json", errors);
+  settings.LoadText(std::string(fuzz_support::Text(data, size)), "project.json", engine.registry(), errors);
   for (int a = 0; a < 32; ++a) {
     if (settings.LayerIndex(settings.layers[a]) < -1) __builtin_trap();
     for (int b = 0; b < 32; ++b)
