@@ -271,6 +271,34 @@ TEST(BadInput, ValidateLoadsWhatARunLoads) {
 }
 
 // /dev/full takes every open and fails every write with "No space left on device": a disk full for one file.
+// Whatever --validate lets through must run: every scene of the fuzzer's hand-made corpus (the inputs that once
+// crashed the reader among them) either fails validation or plays 10,000 frames and exits 0.
+TEST(BadInput, NoCorpusSceneThatValidatesCrashesOrHangsARun) {
+  const fs::path corpus = fs::path(QUILLORY_SOURCE_DIR) / "fuzz" / "corpus" / "scene";
+  ASSERT_TRUE(fs::is_directory(corpus));
+  int ran = 0, refused = 0;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    DataCopy copy;
+    std::string text;
+    ASSERT_TRUE(qr::ReadFileText(entry.path(), text));
+    const bool isTemplate = text.find("\"root\"") != std::string::npos;
+    if (isTemplate) continue;
+    std::ofstream(copy.data / "scenes" / "Fuzzed.json", std::ios::binary) << text;
+    std::string out, err;
+    if (RunQuillory("--data " + Quoted(copy.data) + " --validate", &out, &err) != 0) {
+      ++refused;
+      EXPECT_THAT(LastLine(err), HasSubstr("error(s) in"));
+      continue;
+    }
+    ++ran;
+    EXPECT_EQ(RunQuillory("--data " + Quoted(copy.data) + " --headless --scene Fuzzed --steps 10000", &out, &err), 0)
+        << err;
+  }
+  EXPECT_GT(refused, 0) << "the corpus holds the inputs the reader refuses";
+  EXPECT_GT(ran, 0) << "and some that are fine";
+}
+
 TEST(BadInput, FullDisk) {
   RunCases({
       {"a screenshot", "--headless --steps 1 --screenshot /dev/full", "screenshot: cannot write /dev/full: No space left on device", 1},
