@@ -23,6 +23,9 @@ void FlowRunReport::AddToReport(nlohmann::json& report) {
     report["ideasDied"] = ld->IdeasDied;
     report["ideasActive"] = ld->IdeasActive;
     report["scorePoints"] = ld->ScorePoints;
+    report["toolsPlaced"] = ld->toolsPlaced;
+    report["toolsRemoved"] = ld->toolsRemoved;
+    report["placementsRefused"] = ld->placementsRefused;
   }
   report["playTime"] = gi->PlayTime;
   report["ideasFinishedPoints"] = gi->IdeasFinished;
