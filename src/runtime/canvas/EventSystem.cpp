@@ -102,6 +102,13 @@ void EventSystem::Process(const InputEvent& in) {
   // Extra touches only count with multi-touch on; the mouse's other buttons always share the one pointer's hover.
   if (in.button >= 16 && !multiTouchEnabled) return;
   Vector2 pos = Camera::FromWindow(in.position, engine_.screenHeight());
+  if (in.worldUnits) {
+    // A world point (a replay that must play the same in any window): where the main camera shows it now.
+    Camera* cam = Camera::main(engine_);
+    if (!cam) return;
+    Vector3 s = cam->WorldToScreenPoint(Vector3{in.position.x, in.position.y, 0});
+    pos = {s.x, s.y};
+  }
   // Mouse buttons share one hover state (pointer 0); each button keeps its own press and drag.
   int id = in.button;
   PointerEventData& p = pointers_[id];
