@@ -7,6 +7,10 @@
 
 namespace quill {
 
+void PlaceableTool::Awake() {
+  if (!spriteRenderer) spriteRenderer = GetComponent<qr::SpriteRenderer>();
+}
+
 void PlaceableTool::StartLook() {
   if (!spriteRenderer) spriteRenderer = GetComponent<qr::SpriteRenderer>();
   qr::SpriteRenderer* r = spriteRenderer.Get();

@@ -35,6 +35,9 @@ class PlaceableTool : public qr::Component, public IPlaceable {
   void ActivateImage() override;
   void DeactivateImage() override;
 
+  // The renderer is known from creation on: the placement hides a tool taken by a click before the tool starts.
+  void Awake() override;
+
   // The component T on `go` or, failing that, on its nearest ancestor that has one; none for none.
   template <class T>
   static T* FindInParents(const qr::GameObject* go) {
