@@ -15,6 +15,7 @@ namespace tool_test {
 
 void ToolWorld::SetUp() {
   IdeaWorld::SetUp();
+  if (screenW > 0) engine->SetScreenSize(screenW, screenH);
   std::ifstream in(std::filesystem::path(QUILLORY_TEST_FIXTURES_DIR).parent_path() / "placement/fixtures/ToolWorld.json");
   ASSERT_TRUE(in);
   std::stringstream text;

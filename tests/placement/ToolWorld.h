@@ -23,6 +23,8 @@ namespace tool_test {
 class ToolWorld : public idea_test::IdeaWorld {
  protected:
   void SetUp() override;
+  // The screen the world is loaded on (0: the headless default).
+  int screenW = 0, screenH = 0;
 
   // A tool from its template at `position`, started (as positioning leaves it: placing look, colliders off).
   qr::GameObject* Spawn(const std::string& tool, qr::Vector3 position);
