@@ -30,6 +30,7 @@ class Ladders : public ToolWorld {
   void SetUp() override {
     ToolWorld::SetUp();
     ladderObj = Placed("tools/Ladder", {kLadderX, -2.5f, 0});
+    ladderRef = ladderObj;
     ladder = Ladder(ladderObj);
   }
   bool Listed(IdeaBehavior* idea) const {
@@ -43,6 +44,7 @@ class Ladders : public ToolWorld {
     return world->IsIgnoringCollision(idea->collider2d.Get(), engine->Find("Shelf")->GetComponent<qr::Collider2D>());
   }
   qr::GameObject* ladderObj = nullptr;
+  qr::Ref<qr::GameObject> ladderRef;  // reads none once the ladder is gone
   LadderBehavior* ladder = nullptr;
 };
 
@@ -167,7 +169,8 @@ TEST_F(Ladders, RemovingALadderReleasesItsClimbersAndEndsRemoveMode) {
   EXPECT_FALSE(a->IsInClimbState());
   EXPECT_FALSE(b->IsInClimbState());
   EXPECT_FALSE(PassesShelf(a));
-  EXPECT_TRUE(ladderObj->IsDestroyed());
+  engine->Frame();
+  EXPECT_FALSE(ladderRef) << "the ladder is gone";
   EXPECT_FALSE(ld()->IsInBuildMode());
   EXPECT_EQ(ld()->buildMode(), EBuildMode::BM_None);
   EXPECT_EQ(ld()->placeables[0].currentAmmount, stock) << "no refund";
@@ -179,11 +182,11 @@ TEST_F(Ladders, RemovingALadderReleasesItsClimbersAndEndsRemoveMode) {
 TEST_F(Ladders, APressOutsideRemoveModeRemovesNothing) {
   Down({kLadderX, -3.3f});
   Up({kLadderX, -3.3f});
-  EXPECT_FALSE(ladderObj->IsDestroyed());
+  EXPECT_TRUE(ladderRef);
   // Nor while a tool is being positioned: build mode, but not remove mode.
   ld()->SetBuildMode(true);
   ladderObj->GetComponent<quill::ToolRemovable>()->OnObjectClicked();
-  EXPECT_FALSE(ladderObj->IsDestroyed());
+  EXPECT_TRUE(ladderRef);
   EXPECT_EQ(ld()->toolsRemoved, 0);
   ld()->SetBuildMode(false);
   EXPECT_EQ(ladderObj->GetComponent<qr::SpriteRenderer>()->sortingLayerName(), "Default");
@@ -220,7 +223,8 @@ TEST_F(Ladders, DisablingSwitchesTheElementOffAndStaysRegistered) {
   removable->OnObjectClicked();
   EXPECT_FALSE(line->on);
   EXPECT_EQ(opener->told, 1) << "the same press opens no explanation";
-  EXPECT_FALSE(go->IsDestroyed());
+  engine->Frame();
+  EXPECT_TRUE(qr::Ref<qr::GameObject>(go)) << "switched off, not destroyed";
   EXPECT_EQ(ld()->buildMode(), EBuildMode::BM_None) << "remove mode ends";
   EXPECT_EQ(levelSounds()->Count("ui_remove_object"), 0) << "no remove sound for a switch-off";
 
@@ -237,6 +241,7 @@ TEST_F(Ladders, DisablingSwitchesTheElementOffAndStaysRegistered) {
 
 TEST_F(Ladders, RemovalActsOnTheNamedObjectInsteadOfItself) {
   qr::GameObject* whole = engine->CreateObject("Whole");
+  qr::Ref<qr::GameObject> wholeRef(whole);
   qr::GameObject* handle = engine->CreateObject("Handle", whole->transform());
   auto* removable = handle->AddComponent<quill::ToolRemovable>();
   removable->ToRemoveIfNotSelf = whole;
@@ -244,8 +249,8 @@ TEST_F(Ladders, RemovalActsOnTheNamedObjectInsteadOfItself) {
   hud()->OnRemoveClicked();
   removable->OnObjectClicked();
   engine->Frame();
-  EXPECT_TRUE(whole->IsDestroyed());
-  EXPECT_FALSE(ladderObj->IsDestroyed());
+  EXPECT_FALSE(wholeRef);
+  EXPECT_TRUE(ladderRef);
 }
 
 }  // namespace
