@@ -10,6 +10,7 @@ void RegisterAllTypes(qr::Registry& r) {
   RegisterFlowTypes(r);
   RegisterAgentTypes(r);
   RegisterElementsTypes(r);
+  RegisterPlacementTypes(r);
   RegisterUiTypes(r);
   RegisterResultsTypes(r);
   RegisterAidsTypes(r);

@@ -79,7 +79,9 @@ GameObject* Engine::NewObject(std::string name, Scene* scene) {
   raw->createSeq_ = ++seq_;
   raw->scene_ = scene;
   objects_.push_back(std::move(go));
-  raw->Attach(std::make_shared<Transform>());
+  auto transform = std::make_shared<Transform>();
+  transform->pointerHandlers_ = 0;
+  raw->Attach(std::move(transform));
   return raw;
 }
 

@@ -54,14 +54,16 @@ void InputQueue::BeginFrame(const std::vector<InputEvent>& delivered) {
         break;
       case InputEvent::Type::KeyUp: held_.erase(e.key); break;
       case InputEvent::Type::PointerDown:
-        pointer_ = e.position;
+        if (!e.worldUnits) pointer_ = e.position;  // world points become pixels only in the event system
         pointerPressed_ = true;
         break;
       case InputEvent::Type::PointerUp:
-        pointer_ = e.position;
+        if (!e.worldUnits) pointer_ = e.position;
         pointerPressed_ = false;
         break;
-      case InputEvent::Type::PointerMove: pointer_ = e.position; break;
+      case InputEvent::Type::PointerMove:
+        if (!e.worldUnits) pointer_ = e.position;
+        break;
     }
   }
 }

@@ -17,6 +17,9 @@ struct InputEvent {
   Vector2 position;  // pointer events
   int button = 0;    // 0 = primary (left button or the single touch)
   std::string key;   // key events
+  // The position is a world point, turned into pixels through the main camera when the event is delivered (replays
+  // that must survive a change of screen size give positions this way).
+  bool worldUnits = false;
 };
 
 const char* InputEventTypeName(InputEvent::Type type);

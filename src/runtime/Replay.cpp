@@ -83,8 +83,14 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
         e.type = type == "down" ? InputEvent::Type::PointerDown
                  : type == "up" ? InputEvent::Type::PointerUp
                                 : InputEvent::Type::PointerMove;
+        // "F down world X Y": a world point, mapped through the main camera at playback.
+        std::streampos mark = ls.tellg();
+        std::string unit;
+        if (ls >> unit && unit == "world") e.worldUnits = true;
+        else ls.seekg(mark);
         if (!(ls >> e.position.x >> e.position.y) || !std::isfinite(e.position.x) || !std::isfinite(e.position.y)) {
-          err("expected \"" + type + " X Y\" in screen pixels");
+          err(e.worldUnits ? "expected \"" + type + " world X Y\" in world units"
+                           : "expected \"" + type + " X Y\" in screen pixels");
           continue;
         }
         std::string button;
@@ -150,6 +156,7 @@ std::string Replay::Serialize() const {
     if (e.type == InputEvent::Type::KeyDown || e.type == InputEvent::Type::KeyUp) {
       o << " " << e.key;
     } else {
+      if (e.worldUnits) o << " world";
       std::snprintf(buf, sizeof buf, " %.9g %.9g", e.position.x, e.position.y);
       o << buf;
       if (e.button) o << " " << e.button;

@@ -18,6 +18,7 @@ namespace qr {
 //   12 down 640 360        frame, event, pointer position in screen pixels (origin top left)
 //   14 up 640 360
 //   15 move 700 360
+//   16 down world 2.5 -3.5 a world point, turned into pixels through the main camera when it is delivered
 //   20 keydown Escape      SDL key names
 //   dt 30 0.0167           real length of frame 30 in seconds (window recordings; headless frames are 0.02)
 //   end 400                the run lasts until this frame

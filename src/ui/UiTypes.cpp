@@ -15,6 +15,7 @@
 #include "ui/ScoreDisplay.h"
 #include "ui/SettingsNotice.h"
 #include "ui/ToggleButtonGraphics.h"
+#include "ui/ToolButtonController.h"
 
 namespace quill {
 
@@ -67,12 +68,28 @@ void RegisterUiTypes(qr::Registry& r) {
       .Field("soundPlayerBase", &IngameCanvas::soundPlayerBase)
       .Field("progressFillSoundID", &IngameCanvas::progressFillSoundID)
       .Field("progressCompleteSoundID", &IngameCanvas::progressCompleteSoundID)
+      .Field("toolBtnRefs", &IngameCanvas::toolBtnRefs)
+      .Items(0, 4)
+      .Field("removeToolInfoScreen", &IngameCanvas::removeToolInfoScreen)
       .Operation("OnPlayClicked", &IngameCanvas::OnPlayClicked)
       .Operation("OnPlayFastClicked", &IngameCanvas::OnPlayFastClicked)
       .Operation("OnRemoveClicked", &IngameCanvas::OnRemoveClicked)
       .Operation("OnOpenResetPanel", &IngameCanvas::OnOpenResetPanel)
       .Operation("EnableHelpBtn", &IngameCanvas::EnableHelpBtn)
-      .Operation("UpdateButtonStates", &IngameCanvas::UpdateButtonStates);
+      .Operation("UpdateButtonStates", &IngameCanvas::UpdateButtonStates)
+      .Operation("EnableToolBtnRefs", &IngameCanvas::EnableToolBtnRefs)
+      .Operation("SetToolsActive", &IngameCanvas::SetToolsActive)
+      .Operation("TriggerToolRemoveFadeScreen", &IngameCanvas::TriggerToolRemoveFadeScreen);
+
+  r.Component<ToolButtonController>("ToolButtonController")
+      .Field("TitleElement", &ToolButtonController::TitleElement)
+      .Field("AmountElement", &ToolButtonController::AmountElement)
+      .Field("ToolTitle", &ToolButtonController::ToolTitle)
+      .Field("btnImage", &ToolButtonController::btnImage)
+      .Property("toolAmount", &ToolButtonController::SetToolAmount)
+      .Operation("SetEnabledImage", &ToolButtonController::SetEnabledImage)
+      .Operation("SetDisabled", &ToolButtonController::SetDisabled)
+      .Operation("PlayIncreaseAnimation", &ToolButtonController::PlayIncreaseAnimation);
 }
 
 }  // namespace quill
