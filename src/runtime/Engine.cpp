@@ -437,7 +437,7 @@ bool Engine::LoadSceneNow(const std::shared_ptr<const TemplateDef>& def) {
 }
 
 bool Engine::ActivateScene(const std::shared_ptr<const TemplateDef>& def, const std::string& name) {
-  for (auto& s : systems_) s->SceneUnloading(*active_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*active_);
   auto roots = active_->roots_;
   for (GameObject* go : roots) DestroyNow(go);
   ProcessDestroyQueue();
@@ -447,7 +447,7 @@ bool Engine::ActivateScene(const std::shared_ptr<const TemplateDef>& def, const 
                                         [](const DelayedDestroy& d) { return d.target.expired(); }),
                          delayedDestroys_.end());
   Instantiate(def, nullptr, nullptr, nullptr);
-  for (auto& s : systems_) s->SceneLoaded(*active_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneLoaded(*active_);
   sceneLoaded.Invoke(name);
   return true;
 }
@@ -515,7 +515,7 @@ void Engine::FixedStep() {
     if (c && c->activeAndEnabled_ && c->started_) c->FixedUpdate();
   }
   --iterating_;
-  for (auto& s : systems_) s->FixedStep();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
   ProcessDestroyQueue();
   time_.inFixedStep_ = false;
 }
@@ -530,7 +530,7 @@ void Engine::Frame(double realDelta) {
 
   std::vector<InputEvent> events = input_.Take(frame);
   input_.BeginFrame(events);
-  for (auto& s : systems_) s->DeliverInput(events);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->DeliverInput(events);
 
   time_.accumulator_ += scaled;
   const double step = time_.fixedDeltaTime_;
@@ -555,7 +555,7 @@ void Engine::Frame(double realDelta) {
     if (c && c->activeAndEnabled_ && c->started_) c->LateUpdate();
   }
   --iterating_;
-  for (auto& s : systems_) s->Frame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Frame();
   ProcessDestroyQueue();
   if (!pendingScene_.empty()) DoSceneLoad(pendingScene_);
   ++time_.frameCount_;
@@ -620,7 +620,7 @@ nlohmann::json Engine::BuildReport() {
   r["frames"] = time_.frameCount_;
   r["fixedSteps"] = time_.fixedStepCount_;
   r["errors"] = errorCount_;
-  for (auto& s : systems_) s->AddToReport(r);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AddToReport(r);
   for (auto& [k, v] : report_->items()) r[k] = v;
   return r;
 }
