@@ -15,6 +15,7 @@
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/SystemOpener.h"
+#include "services/LocalizationDatabase.h"
 
 namespace quill {
 namespace fs = std::filesystem;
@@ -198,6 +199,8 @@ int RunApp(const AppOptions& o, const char* argv0) {
   if (first.empty()) return Fail("project.json names no firstScene");
   std::string target = !o.scene.empty() ? o.scene : replay.scene;
   if (!target.empty() && !engine.assets().SceneExists(target)) return Fail("no scene '" + target + "' in the data");
+  // Every label of the first scene already finds its text.
+  LocalizationDatabase::Init(engine);
   if (!engine.LoadSceneNow(first)) return Fail("the first scene '" + first + "' does not load");
   if (o.listLevels) {
     engine.Frame();  // the first scene's objects start, the level list with them
