@@ -14,9 +14,9 @@ namespace quill {
 // their texts on the first frame), whenever it becomes active, and every frame.
 //
 // A check costs one read of the label and two comparisons while nothing changed; only a new text in the label is
-// looked up. Writing the key the label already stands for, or the text it shows, does nothing; a key without a
-// text stays visible as written; a text that happens to be a key is not translated again. Without a label on its
-// object the component does nothing.
+// looked up. Writing the text it shows changes nothing; writing the key it stands for again shows that key's text
+// again (never the bare key); a key without a text stays visible as written; a text that happens to be a key is not
+// translated again. Without a label on its object the component does nothing.
 template <class T>
 class GenericLocalization : public qr::Component {
  public:
@@ -37,7 +37,12 @@ class GenericLocalization : public qr::Component {
     T* label = textElement.Get();
     if (!label) return;
     const std::string* current = GetText(*label);
-    if (!current || current->empty() || *current == localizationId) return;
+    if (!current || current->empty()) return;
+    if (*current == localizationId) {
+      // The same key written again: show its text again rather than the bare key. No lookup needed.
+      if (localizedContent && !localizedContent->empty() && *localizedContent != *current) SetText(*label, *localizedContent);
+      return;
+    }
     if (localizedContent && *current == *localizedContent) return;
     std::string key = *current;  // the label's own text changes below
     const std::string* found = LocalizationDatabase::Find(engine(), key);
