@@ -12,6 +12,7 @@ void RegisterAllTypes(qr::Registry& r) {
   RegisterElementsTypes(r);
   RegisterUiTypes(r);
   RegisterResultsTypes(r);
+  RegisterMenusTypes(r);
   RegisterAidsTypes(r);
 }
 

@@ -24,6 +24,7 @@ void RegisterElementsTypes(qr::Registry& registry);
 void RegisterUiTypes(qr::Registry& registry);
 void RegisterServicesTypes(qr::Registry& registry);
 void RegisterResultsTypes(qr::Registry& registry);
+void RegisterMenusTypes(qr::Registry& registry);
 void RegisterAidsTypes(qr::Registry& registry);
 
 }  // namespace quill

@@ -6,8 +6,10 @@
 #include "runtime/GameObject.h"
 #include "runtime/animation/Animator.h"
 #include "runtime/canvas/Button.h"
+#include "runtime/canvas/Canvas.h"
 #include "runtime/canvas/Image.h"
 #include "services/SoundPlayerBase.h"
+#include "ui/InfoScreenBehavior.h"
 #include "ui/OutlinedText.h"
 #include "ui/ScoreDisplay.h"
 #include "ui/ToggleButtonGraphics.h"
@@ -161,7 +163,27 @@ void IngameCanvas::TriggerToolRemoveFadeScreen() {
 }
 
 void IngameCanvas::OnRemoveClicked() {
-  // Toggles remove mode on the level, after the first-use explanation when the level has one.
+  if (!GInstance::LD(engine())) return;
+  GInstance* game = GInstance::Get(engine());
+  if (!removeToolInfoScreen.infoScreenPrefab || gotRemoveInfoScreenShown || (game && game->SkipTutorials())) {
+    ToggleRemoveMode();
+    return;
+  }
+  // The first press in a level explains removing; remove mode starts when the player closes the explanation.
+  gotRemoveInfoScreenShown = true;
+  qr::Ref<IngameCanvas> self(this);
+  qr::Canvas* hudCanvas = canvas.Get();
+  InfoScreenBehavior::ShowToolInfo(engine(), removeToolInfoScreen, hudCanvas ? hudCanvas->transform() : transform(),
+                                   [self] {
+                                     if (IngameCanvas* hud = self.Get()) hud->ToggleRemoveMode();
+                                   });
+}
+
+void IngameCanvas::ToggleRemoveMode() {
+  LevelData* level = GInstance::LD(engine());
+  if (!level) return;
+  level->SetBuildMode(!level->IsInBuildMode());
+  level->SetBuildMode(level->IsInBuildMode() ? EBuildMode::BM_Remove : EBuildMode::BM_None);
 }
 
 void IngameCanvas::OnOpenResetPanel() {

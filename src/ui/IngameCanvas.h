@@ -12,6 +12,7 @@
 #include "runtime/Handle.h"
 #include "runtime/Sprite.h"
 #include "services/SoundBank.h"
+#include "ui/ToolInfoScreenData.h"
 
 namespace qr {
 class Animator;
@@ -63,6 +64,7 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   qr::Ref<SoundPlayerBase> soundPlayerBase;
   std::string progressFillSoundID = "ui_progress_fill";
   std::string progressCompleteSoundID = "ui_progress_complete";
+  ToolInfoScreenData removeToolInfoScreen;  // explained the first time remove is pressed (none: never)
 
   // ---- state ----
   float currentTimeScale = 1;
@@ -89,7 +91,8 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   void OnIdeaPerish() override;   // trigger "Perish"
 
   // ---- called by the info screens ----
-  // The help button is clickable exactly when enabled; its image keeps its colour, alpha 1 or 0.01.
+  // The help button is clickable exactly when enabled; its image keeps its colour, alpha 1 or 0.01. Tutorials of
+  // a later stage bind the button itself.
   void EnableHelpBtn(bool shouldEnable = true);
 
   // ---- bound to the HUD's buttons ----
@@ -110,6 +113,8 @@ class IngameCanvas : public qr::Component, public IIngameHud {
 
  private:
   void PlayHudSound(const std::string& soundID);
+  // Remove mode on when off, off when on (build mode with BM_Remove, or none).
+  void ToggleRemoveMode();
   int progressListener_ = 0;
 };
 

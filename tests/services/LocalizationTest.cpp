@@ -34,6 +34,8 @@ struct ReaderCase {
   std::string error;  // "" = reads without error
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
 class Reader : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(Reader, ReadsTheTableAsTheFormatSays) {
