@@ -153,7 +153,13 @@ void InfoScreenBehavior::SetAssetLayerID(qr::GameObject* object, SelectableSorti
       return;
     }
     qr::Canvas* canvas = object->GetComponent<qr::Canvas>();
-    if (!canvas) canvas = object->AddComponent<qr::Canvas>();
+    if (!canvas) {
+      // Only an interface element can be drawn by a canvas of its own. A level object that draws nothing (an
+      // opener's trigger area) is left alone: a canvas added there would be a root canvas and move it onto the
+      // screen.
+      if (!object->GetComponent<qr::RectTransform>()) return;
+      canvas = object->AddComponent<qr::Canvas>();
+    }
     canvas->SetEnabled(true);
     canvas->SetOverrideSorting(true);
     canvas->SetSortingLayerID(id);
@@ -267,8 +273,8 @@ void InfoScreenBehavior::PlaceBubble() {
   qr::Camera* camera = qr::Camera::main(engine());
   if (!bubble || !root || !avatar || !camera) return;
 
-  // The bubble hangs from its pivot (its tail's tip, authored at its top edge) just under the avatar, in the
-  // canvas units of the screen's own rectangle, which the layout has to have placed first.
+  // The bubble hangs just under the avatar, its tail's tip at the avatar's feet, in the canvas units of the screen's
+  // own rectangle, which the layout has to have placed first.
   if (auto* cs = qr::CanvasSystem::Of(engine())) cs->Layout();
   const qr::Rect area = root->screenRect();
   const qr::Vector2 size{root->rect().width, root->rect().height};
@@ -281,16 +287,23 @@ void InfoScreenBehavior::PlaceBubble() {
     foot = {b.center.x, b.Min().y, foot.z};
   }
   const qr::Vector3 screen = camera->WorldToScreenPoint(foot);
-  const qr::Vector2 tip{(screen.x - area.x) / scale, (screen.y - area.y) / scale};
+  constexpr float kGap = 6;  // between the avatar's feet and the tail's tip, canvas units
+  const qr::Vector2 tip{(screen.x - area.x) / scale, (screen.y - area.y) / scale - kGap};
+
+  // The tail's tip above the bubble's pivot: the tail stands on the bubble's top edge, which is where the bubble
+  // hangs from (pivot y 1).
+  const qr::Vector2 bsize = bubble->sizeDelta;
+  const qr::Vector2 pivot = bubble->pivot;
+  float tipAbove = 0;
+  if (qr::RectTransform* tail = BubbleTail.Get())
+    tipAbove = (tail->anchorMin.y - pivot.y) * bsize.y + tail->anchoredPosition.y + tail->sizeDelta.y * (1 - tail->pivot.y);
 
   // Keep the whole bubble inside the picture; the tail follows the avatar along the bubble's top edge.
   bubble->anchorMin = bubble->anchorMax = {0, 0};
-  const qr::Vector2 bsize = bubble->sizeDelta;
-  const qr::Vector2 pivot = bubble->pivot;
   constexpr float kMargin = 16;
   const float minX = kMargin + bsize.x * pivot.x, maxX = size.x - kMargin - bsize.x * (1 - pivot.x);
   const float minY = kMargin + bsize.y * pivot.y, maxY = size.y - kMargin - bsize.y * (1 - pivot.y);
-  qr::Vector2 at = tip;
+  qr::Vector2 at{tip.x, tip.y - tipAbove};
   at.x = minX <= maxX ? std::clamp(at.x, minX, maxX) : size.x * 0.5f;
   at.y = minY <= maxY ? std::clamp(at.y, minY, maxY) : size.y * 0.5f;
   bubble->SetAnchoredPosition(at);

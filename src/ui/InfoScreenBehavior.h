@@ -103,9 +103,10 @@ class InfoScreenBehavior : public qr::Component {
   static void SetSortingLayer(const std::vector<qr::Ref<qr::GameObject>>* toHighlight, qr::GameObject* mainHighlight,
                               SelectableSortingLayer layer);
   // Moves one object's drawing onto `layer`: its sprite renderer; or, lifting, its mesh renderer or else its canvas
-  // (added when missing, made to sort on its own) with its click receiver switched off when a DraggableBehavior
-  // sits at or below it or `disableRaycaster` is set; restoring, its canvas back to "Default" without its own
-  // sorting, its click receiver on again (added for a button or toggle). None or destroyed: nothing.
+  // (added to an interface element that has none, made to sort on its own) with its click receiver switched off
+  // when a DraggableBehavior sits at or below it or `disableRaycaster` is set; restoring, its canvas back to
+  // "Default" without its own sorting, its click receiver on again (added for a button or toggle). None, destroyed,
+  // or a level object that draws nothing: nothing.
   static void SetAssetLayerID(qr::GameObject* object, SelectableSortingLayer layer, bool disableRaycaster = false);
   // The sorting layer id of "GameInfoLayer" for GameInfoLayer, else of "Default" (-1 in a project without it).
   static int GetSortingLayerID(const qr::Engine& engine, SelectableSortingLayer layer);
