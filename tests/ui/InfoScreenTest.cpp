@@ -523,10 +523,13 @@ TEST_F(InfoScreens, SetAssetLayerIdLiftsAndRestoresEachKindOfObject) {
   EXPECT_EQ(engine->Find("mesh")->GetComponent<qr::Canvas>(), nullptr);
   // None and destroyed objects are skipped.
   InfoScreenBehavior::SetAssetLayerID(nullptr, SelectableSortingLayer::GameInfoLayer);
-  GameObject* gone = engine->Find("panel");
-  engine->Destroy(gone);
+  Ref<GameObject> gone(engine->Find("panel"));
+  engine->Destroy(gone.Get());
   Frames(1);
-  InfoScreenBehavior::SetAssetLayerID(gone, SelectableSortingLayer::GameInfoLayer);
+  InfoScreenBehavior::SetAssetLayerID(gone.Get(), SelectableSortingLayer::GameInfoLayer);
+  std::vector<Ref<GameObject>> withGone{gone, engine->Find("onInfo")};
+  InfoScreenBehavior::SetSortingLayer(&withGone, nullptr, SelectableSortingLayer::GameInfoLayer);
+  EXPECT_EQ(Layer("onInfo"), info) << "the rest of a list is lifted";
 }
 
 // ---- openers ---------------------------------------------------------------------------------------------------
