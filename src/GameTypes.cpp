@@ -13,6 +13,7 @@ void RegisterAllTypes(qr::Registry& r) {
   RegisterPlacementTypes(r);
   RegisterUiTypes(r);
   RegisterResultsTypes(r);
+  RegisterMenusTypes(r);
   RegisterAidsTypes(r);
 }
 

@@ -25,6 +25,7 @@ void RegisterPlacementTypes(qr::Registry& registry);
 void RegisterUiTypes(qr::Registry& registry);
 void RegisterServicesTypes(qr::Registry& registry);
 void RegisterResultsTypes(qr::Registry& registry);
+void RegisterMenusTypes(qr::Registry& registry);
 void RegisterAidsTypes(qr::Registry& registry);
 
 }  // namespace quill

@@ -21,6 +21,7 @@
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/SystemOpener.h"
+#include "services/LocalizationDatabase.h"
 
 namespace quill {
 namespace fs = std::filesystem;
@@ -274,6 +275,8 @@ int Run(const AppOptions& o, const char* argv0) {
                   (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more above)" : ""));
     }
   }
+  // Every label of the first scene already finds its text.
+  LocalizationDatabase::Init(engine);
   if (!engine.LoadSceneNow(first)) return Fail("the first scene " + Named(first) + " does not load");
   if (o.listLevels) {
     engine.Frame();  // the first scene's objects start, the level list with them

@@ -102,7 +102,9 @@ void CheckSceneName(qr::Engine& engine, const std::string& name, const std::stri
 
 std::vector<std::string> ValidateData(qr::Engine& engine, int& filesRead) {
   qr::AssetDb& assets = engine.assets();
-  std::vector<std::string> errors;
+  // A type or record registered twice means data may be read by the wrong binding: the build, not the data, is
+  // at fault, but nothing read with it can be trusted.
+  std::vector<std::string> errors = engine.registry().problems();
   filesRead = 0;
   const fs::path data = assets.dataDir();
   std::error_code ec;

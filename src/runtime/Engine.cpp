@@ -465,7 +465,7 @@ bool Engine::LoadSceneNow(const std::shared_ptr<const TemplateDef>& def) {
 }
 
 bool Engine::ActivateScene(const std::shared_ptr<const TemplateDef>& def, const std::string& name) {
-  for (auto& s : systems_) s->SceneUnloading(*active_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*active_);
   // The root list is taken whole, as in the destructor.
   auto roots = std::move(active_->roots_);
   active_->roots_.clear();
@@ -477,7 +477,7 @@ bool Engine::ActivateScene(const std::shared_ptr<const TemplateDef>& def, const 
                                         [](const DelayedDestroy& d) { return d.target.expired(); }),
                          delayedDestroys_.end());
   Instantiate(def, nullptr, nullptr, nullptr);
-  for (auto& s : systems_) s->SceneLoaded(*active_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneLoaded(*active_);
   sceneLoaded.Invoke(name);
   return true;
 }
@@ -545,7 +545,7 @@ void Engine::FixedStep() {
     if (c && c->activeAndEnabled_ && c->started_) c->FixedUpdate();
   }
   --iterating_;
-  for (auto& s : systems_) s->FixedStep();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
   ProcessDestroyQueue();
   time_.inFixedStep_ = false;
 }
@@ -565,7 +565,7 @@ void Engine::Frame(double realDelta) {
 
   std::vector<InputEvent> events = input_.Take(frame);
   input_.BeginFrame(events);
-  for (auto& s : systems_) s->DeliverInput(events);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->DeliverInput(events);
 
   time_.accumulator_ += scaled;
   // The slack lets a step that float rounding left a hair short still run; it never exceeds half a step.
@@ -591,7 +591,7 @@ void Engine::Frame(double realDelta) {
     if (c && c->activeAndEnabled_ && c->started_) c->LateUpdate();
   }
   --iterating_;
-  for (auto& s : systems_) s->Frame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Frame();
   ProcessDestroyQueue();
   if (!pendingScene_.empty()) DoSceneLoad(pendingScene_);
   ++time_.frameCount_;
@@ -656,7 +656,7 @@ nlohmann::json Engine::BuildReport() {
   r["frames"] = time_.frameCount_;
   r["fixedSteps"] = time_.fixedStepCount_;
   r["errors"] = errorCount_;
-  for (auto& s : systems_) s->AddToReport(r);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AddToReport(r);
   for (auto& [k, v] : report_->items()) r[k] = v;
   return r;
 }

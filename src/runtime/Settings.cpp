@@ -85,6 +85,7 @@ Settings::Settings(const fs::path& folder) {
       Log::Error("Settings store " + file_.string() + " is damaged (" + reason + ") and cannot be set aside (" + why +
                  "); progress is kept in memory only and is lost when the game closes.");
       notice_ = "Progress cannot be saved: the settings store is damaged.";
+      noticeKind_ = Notice::Damaged;
       return;
     }
     Log::Warning("Settings store " + file_.string() + " was damaged (" + reason + "): set aside as " + aside +
@@ -104,6 +105,7 @@ Settings::Settings(const fs::path& folder) {
       Log::Error("Settings store " + file_.string() + " cannot be opened: " + reason +
                  "; settings are kept in memory only.");
       notice_ = "Progress cannot be saved: the settings store cannot be opened.";
+      noticeKind_ = Notice::CannotOpen;
       return;
   }
 }
@@ -194,6 +196,7 @@ void Settings::OpenReadOnly(const std::string& why) {
   Log::Warning("Settings store " + file_.string() + " may not be written (" + why +
                "): the progress on disk is loaded, new progress will not be kept.");
   notice_ = "New progress will not be kept: the settings folder may not be written.";
+  noticeKind_ = Notice::ReadOnly;
 }
 
 bool Settings::SetAside(std::string& asideName, std::string& reason) {

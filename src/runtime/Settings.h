@@ -44,6 +44,9 @@ class Settings {
   // For the player, when progress made now will not be kept (a read-only or unusable store); empty otherwise,
   // and for a store kept in memory on purpose.
   const std::string& notice() const { return notice_; }
+  // The same as a kind, for a game that says it in the player's language.
+  enum class Notice { None, ReadOnly, Damaged, CannotOpen };
+  Notice noticeKind() const { return noticeKind_; }
 
   // The folder for the player's files: $QUILLORY_DATA_HOME, else $XDG_DATA_HOME/quillory, else
   // ~/.local/share/quillory.
@@ -65,6 +68,7 @@ class Settings {
   bool savePending_ = false;  // a Save did not reach the disk; retried by the next Save or RetryPendingSave
   bool toldPending_ = false;
   std::string notice_;
+  Notice noticeKind_ = Notice::None;
   std::map<std::string, int> values_;
   std::map<std::string, bool> dirty_;  // key -> true when set, false when deleted
 };

@@ -11,6 +11,7 @@
 #include "runtime/canvas/GraphicRaycaster.h"
 #include "runtime/canvas/Image.h"
 #include "services/SoundPlayerBase.h"
+#include "ui/InfoScreenBehavior.h"
 #include "ui/OutlinedText.h"
 #include "ui/ScoreDisplay.h"
 #include "ui/ToggleButtonGraphics.h"

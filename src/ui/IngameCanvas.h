@@ -99,7 +99,8 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   void OnIdeaPerish() override;   // trigger "Perish"
 
   // ---- called by the info screens ----
-  // The help button is clickable exactly when enabled; its image keeps its colour, alpha 1 or 0.01.
+  // The help button is clickable exactly when enabled; its image keeps its colour, alpha 1 or 0.01. Tutorials of
+  // a later stage bind the button itself.
   void EnableHelpBtn(bool shouldEnable = true);
 
   // ---- bound to the HUD's buttons ----
@@ -123,6 +124,7 @@ class IngameCanvas : public qr::Component, public IIngameHud {
 
  private:
   void PlayHudSound(const std::string& soundID);
+  // Remove mode on when off, off when on (build mode with BM_Remove, or none).
   void ToggleRemoveMode();
   int progressListener_ = 0;
 };

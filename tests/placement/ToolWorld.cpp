@@ -27,6 +27,8 @@ void ToolWorld::SetUp() {
   engine->Find("Level")->AddComponent<idea_test::RecordingSounds>();
   engine->Frame();
   ASSERT_NE(ld(), nullptr);
+  // These tests are about the tools, not their first-use explanations (the info-screen tests have those).
+  if (auto* hud = engine->FindObjectOfType<quill::IngameCanvas>()) hud->gotRemoveInfoScreenShown = true;
 }
 
 qr::GameObject* ToolWorld::Spawn(const std::string& tool, qr::Vector3 position) {

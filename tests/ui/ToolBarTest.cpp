@@ -129,6 +129,7 @@ TEST_F(ToolBar, TheRemoveButtonWorksByPointerToo) {
 
 TEST_F(ToolBar, TheFirstRemoveOpensItsExplanationAndRemoveModeWaitsForIt) {
   RecordScreens();
+  hud()->gotRemoveInfoScreenShown = false;  // the fixture marks it shown for the other tests
   hud()->removeToolInfoScreen.infoScreenPrefab = qr::TemplateRef(&engine->assets(), "ui/FadeScreen");
   hud()->OnRemoveClicked();
   ASSERT_EQ(shown.size(), 1u);

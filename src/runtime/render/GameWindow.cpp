@@ -31,6 +31,20 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
   window.SetDataFolder(engine.assets().dataDir());
   RenderSystem* rs = RenderSystem::Of(engine);
   engine.SetScreenSize(window.width(), window.height());
+  // F11 and the game's own toggle switch the same window; a recording keeps one screen size, so neither does then.
+  engine.SetFullscreenSwitch(
+      [&engine, &window, recording](bool on) {
+        if (!recording && window.fullscreen() != on) {
+          window.ToggleFullscreen();
+          engine.SetScreenSize(window.width(), window.height());
+        }
+        return window.fullscreen();
+      },
+      window.fullscreen());
+  struct SwitchGone {
+    Engine& engine;
+    ~SwitchGone() { engine.SetFullscreenSwitch(nullptr, false); }
+  } switchGone{engine};
 
   Replay record;
   record.screenWidth = engine.screenWidth();
@@ -83,10 +97,7 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           if (ev.key.repeat) break;
-          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !recording) {
-            window.ToggleFullscreen();
-            engine.SetScreenSize(window.width(), window.height());
-          }
+          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11) engine.SetFullscreen(!engine.IsFullscreen());
           e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
           e.key = sdl.GetKeyName(ev.key.keysym.sym);
           // Replay lines split at spaces: "Left Shift" is written "Left_Shift".
