@@ -93,6 +93,19 @@ std::shared_ptr<const Sprite> LoadSprite(const std::filesystem::path& file, cons
   }
   sprite->width = w / sprite->pixelsPerUnit;
   sprite->height = h / sprite->pixelsPerUnit;
+  // The border a sliced or tiled renderer keeps unstretched, in the file's own units like its size.
+  if (SvgAttribute(head, "data-border", a)) {
+    bool ok = ParseNumbers(a, nums) && nums.size() == 4;
+    for (size_t i = 0; ok && i < 4; ++i) ok = nums[i] >= 0;
+    if (ok) ok = nums[0] + nums[2] <= w && nums[1] + nums[3] <= h;
+    if (!ok) {
+      errors.push_back(rel + ": data-border must be four numbers \"left bottom right top\" (0 or more, each pair no " +
+                       "wider than the picture), got \"" + a + "\"");
+      return nullptr;
+    }
+    const float k = 1 / sprite->pixelsPerUnit;
+    sprite->border = {nums[0] * k, nums[1] * k, nums[2] * k, nums[3] * k};
+  }
   return sprite;
 }
 
@@ -122,6 +135,9 @@ void RegisterRenderModule(Registry& r) {
       .Field("depth", &Camera::depth);
   r.Record<Rect>("Rect").Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height",
                                                                                                       &Rect::height);
+  r.Enum<SpriteDrawMode>("SpriteDrawMode", {{"Simple", SpriteDrawMode::Simple},
+                                            {"Sliced", SpriteDrawMode::Sliced},
+                                            {"Tiled", SpriteDrawMode::Tiled}});
   r.Component<Renderer>("Renderer")
       .Field("sortingLayerName", &Renderer::sortingLayer)
       .Field("sortingOrder", &Renderer::sortingOrder);
@@ -131,6 +147,13 @@ void RegisterRenderModule(Registry& r) {
       .Field("color", &SpriteRenderer::color)
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
+      .Property("drawMode", &SpriteRenderer::SetDrawMode)
+      .Property("size", &SpriteRenderer::SetSize)
+      .Positive()
+      .AtMost(1e5)
+      .Property("border", &SpriteRenderer::SetBorder)
+      .Items(4, 4)
+      .Range(0, 1e5)
       .Operation("SetFlipX", &SpriteRenderer::SetFlipX)
       .Operation("ToggleFlipX", &SpriteRenderer::ToggleFlipX)
       .Operation("SetColorHex", &SpriteRenderer::SetColorHex);

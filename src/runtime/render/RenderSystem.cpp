@@ -43,8 +43,11 @@ struct PassMapping {
   }
 };
 
+void EmitSlicedSprite(const SpriteRenderer& sr, const PassMapping& m, DrawList& out);
+
 void EmitSpriteRenderer(const SpriteRenderer& sr, const PassMapping& m, DrawList& out) {
   if (!sr.sprite) return;
+  if (sr.drawMode() != SpriteDrawMode::Simple) return EmitSlicedSprite(sr, m, out);
   const Sprite& sp = *sr.sprite;
   Transform* t = sr.transform();
   Vector3 s = t->lossyScale();
@@ -64,6 +67,114 @@ void EmitSpriteRenderer(const SpriteRenderer& sr, const PassMapping& m, DrawList
   c.angle = -rot.ZDegrees();
   c.flipX = sr.flipX != (s.x < 0);
   c.flipY = sr.flipY != (s.y < 0);
+  out.commands.push_back(c);
+}
+
+// One span of a sliced or tiled picture along one axis: where it is drawn (world units from the rectangle's low
+// edge) and which part of the picture it shows (fractions from the picture's low edge).
+struct Span {
+  float a0, a1;
+  float f0, f1;
+};
+
+// A tiled rectangle of a few hundred thousand tiles would be a draw list of millions of vertices; past this many
+// per axis the tiles grow to cover the rectangle.
+constexpr int kMaxTilesPerAxis = 256;
+
+// The spans along one axis: `length` drawn, `own` the picture's own length, `lo` and `hi` its kept borders,
+// `texels` the raster's pixels along the axis.
+void AxisSpans(float length, float own, float lo, float hi, bool tiled, int texels, std::vector<Span>& out) {
+  out.clear();
+  if (!(length > 0) || !(own > 0)) return;
+  // Borders never cross: too wide for the picture, or for the drawn length, they shrink alike.
+  if (lo + hi > own) {
+    float k = own / (lo + hi);
+    lo *= k;
+    hi *= k;
+  }
+  float dlo = lo, dhi = hi;
+  if (dlo + dhi > length) {
+    float k = length / (dlo + dhi);
+    dlo *= k;
+    dhi *= k;
+  }
+  const float flo = lo / own, fhi = 1 - hi / own;
+  if (dlo > 0) out.push_back({0, dlo, 0, flo});
+  // The middle samples whole texels only: the texel a border edge runs through is blended with the border, and
+  // repeated or stretched it would show as a seam.
+  float mlo = flo, mhi = fhi;
+  if (texels > 0) {
+    const float n = static_cast<float>(texels);
+    float a = std::ceil(flo * n - 1e-3f) / n, b = std::floor(fhi * n + 1e-3f) / n;
+    if (b > a) mlo = a, mhi = b;
+  }
+  const float m0 = dlo, m1 = length - dhi, middle = m1 - m0, ownMiddle = own - lo - hi;
+  if (middle > 0 && ownMiddle > own * 1e-4f) {
+    if (!tiled) {
+      out.push_back({m0, m1, mlo, mhi});
+    } else {
+      float tile = ownMiddle;
+      if (middle / tile > kMaxTilesPerAxis) tile = middle / kMaxTilesPerAxis;
+      // A last tile shorter than a thousandth of one is rounding, not a tile.
+      int n = std::max(1, static_cast<int>(std::ceil(middle / tile - 1e-3f)));
+      for (int i = 0; i < n; ++i) {
+        float a0 = m0 + tile * static_cast<float>(i), a1 = i + 1 == n ? m1 : m0 + tile * static_cast<float>(i + 1);
+        out.push_back({a0, a1, mlo, mlo + (mhi - mlo) * std::min(1.0f, (a1 - a0) / tile)});
+      }
+    }
+  }
+  if (dhi > 0) out.push_back({m1, length, fhi, 1});
+}
+
+// A sliced or tiled sprite as textured triangles: one quad per (column span, row span), each corner taken through
+// the object's transform, so rotation, scale and mirroring apply to the whole rectangle as to a simple sprite.
+void EmitSlicedSprite(const SpriteRenderer& sr, const PassMapping& m, DrawList& out) {
+  const Sprite& sp = *sr.sprite;
+  const Vector2 size = sr.drawnSize();
+  if (!(size.x > 0 && size.y > 0)) return;
+  const bool tiled = sr.drawMode() == SpriteDrawMode::Tiled;
+  const SpriteBorder b = sr.border();
+  Transform* t = sr.transform();
+  const Vector3 s = t->lossyScale();
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Geometry;
+  c.sprite = &sp;
+  c.color = sr.color;
+  // Rasterised as the picture would be drawn simple at this scale: the kept border shows at its own size.
+  SetRaster(c, &sp, sp.width * std::abs(s.x) * m.ppu, sp.height * std::abs(s.y) * m.ppu);
+  static thread_local std::vector<Span> xs, ys;
+  AxisSpans(size.x, sp.width, b.left, b.right, tiled, c.rasterW, xs);
+  AxisSpans(size.y, sp.height, b.bottom, b.top, tiled, c.rasterH, ys);
+  if (xs.empty() || ys.empty()) return;
+
+  const Quaternion rot = t->rotation();
+  const Vector2 pos{t->position().x, t->position().y};
+  const float x0 = -sp.pivot.x * size.x, y0 = -sp.pivot.y * size.y;
+  auto toPixels = [&](float lx, float ly) {
+    // flipX / flipY mirror the picture inside its rectangle, as they do for a simple sprite.
+    if (sr.flipX) lx = size.x - lx;
+    if (sr.flipY) ly = size.y - ly;
+    Vector3 local{(x0 + lx) * s.x, (y0 + ly) * s.y, 0};
+    return m.ToPixels(pos + Vector2(rot.Rotate(local)));
+  };
+
+  c.first = static_cast<int>(out.vertices.size());
+  for (const Span& ry : ys)
+    for (const Span& rx : xs) {
+      // The picture's v runs down from its top edge; world y runs up.
+      const DrawVertex corners[4] = {
+          {0, 0, sr.color, rx.f0, 1 - ry.f0}, {0, 0, sr.color, rx.f1, 1 - ry.f0},
+          {0, 0, sr.color, rx.f1, 1 - ry.f1}, {0, 0, sr.color, rx.f0, 1 - ry.f1}};
+      const Vector2 at[4] = {toPixels(rx.a0, ry.a0), toPixels(rx.a1, ry.a0), toPixels(rx.a1, ry.a1),
+                             toPixels(rx.a0, ry.a1)};
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        DrawVertex v = corners[k];
+        v.x = at[k].x;
+        v.y = at[k].y;
+        out.vertices.push_back(v);
+      }
+    }
+  c.count = static_cast<int>(out.vertices.size()) - c.first;
   out.commands.push_back(c);
 }
 
