@@ -161,6 +161,9 @@ void RegisterRenderModule(Registry& r) {
       .Base<Renderer>()
       .Field("positions", &LineRenderer::positions)
       .Field("width", &LineRenderer::width)
+      .Field("widthMultiplier", &LineRenderer::widthMultiplier)
+      .Range(0, 1e5)
+      .Operation("SetWidthMultiplier", &LineRenderer::SetWidthMultiplier)
       .Field("color", &LineRenderer::color)
       .Field("useWorldSpace", &LineRenderer::useWorldSpace)
       .Field("loop", &LineRenderer::loop);

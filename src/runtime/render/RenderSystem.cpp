@@ -180,9 +180,9 @@ void EmitSlicedSprite(const SpriteRenderer& sr, const PassMapping& m, DrawList& 
 
 void EmitLine(const LineRenderer& lr, const PassMapping& m, DrawList& out) {
   auto pts = lr.WorldPoints();
-  if (pts.size() < 2 || lr.width <= 0) return;
+  if (pts.size() < 2 || lr.drawnWidth() <= 0) return;
   if (lr.loop) pts.push_back(pts.front());
-  float half = lr.width * 0.5f * m.ppu;
+  float half = lr.drawnWidth() * 0.5f * m.ppu;
   DrawCommand c;
   c.kind = DrawCommand::Kind::Geometry;
   c.first = static_cast<int>(out.vertices.size());
