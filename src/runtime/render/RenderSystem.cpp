@@ -5,6 +5,7 @@
 
 #include "runtime/render/Camera.h"
 #include "runtime/render/LineRenderer.h"
+#include "runtime/render/ParticleSystem.h"
 #include "runtime/render/RenderBackend.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SpriteRenderer.h"
@@ -178,6 +179,87 @@ void EmitSlicedSprite(const SpriteRenderer& sr, const PassMapping& m, DrawList& 
   out.commands.push_back(c);
 }
 
+// Particles as one batch of triangles: shapes untextured, or every particle a turned quad of the system's sprite
+// rasterised once at the largest size a particle reaches.
+void EmitParticles(const ParticleSystem& ps, const PassMapping& m, DrawList& out) {
+  static thread_local std::vector<ParticleSystem::Particle> particles;
+  ps.GetParticles(particles);
+  if (particles.empty()) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Geometry;
+  c.first = static_cast<int>(out.vertices.size());
+  const Sprite* sprite = ps.sprite ? ps.sprite.Get() : nullptr;
+  if (sprite) {
+    c.sprite = sprite;
+    const float px = std::max(1.0f, ps.maxParticleSize() * m.ppu);
+    const float aspect = sprite->width > 0 ? sprite->height / sprite->width : 1;
+    SetRaster(c, sprite, px, px * aspect);
+  }
+  auto vertex = [&](Vector2 p, Color col, float u, float v) { out.vertices.push_back({p.x, p.y, col, u, v}); };
+  for (const ParticleSystem::Particle& p : particles) {
+    const float r = p.size * 0.5f * m.ppu;
+    if (!(r > 0.05f) || p.color.a <= 0) continue;
+    const Vector2 centre = m.ToPixels(p.position);
+    // Screen y runs down: a counter-clockwise turn in the world is clockwise on screen.
+    auto at = [&](float dx, float dy, float degrees) {
+      const float a = -degrees * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+      return Vector2{centre.x + dx * cs - dy * sn, centre.y + dx * sn + dy * cs};
+    };
+    const Color col = p.color;
+    if (sprite) {
+      const float aspect = sprite->width > 0 ? sprite->height / sprite->width : 1;
+      const float hx = r, hy = r * aspect;
+      const Vector2 q[4] = {at(-hx, -hy, p.rotation), at(hx, -hy, p.rotation), at(hx, hy, p.rotation),
+                            at(-hx, hy, p.rotation)};
+      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3}) vertex(q[k], col, uv[k][0], uv[k][1]);
+      continue;
+    }
+    switch (ps.shape) {
+      case ParticleShape::Circle:
+      case ParticleShape::Glow: {
+        // Twelve sides read as round up to about 40 pixels, more above.
+        const int n = r > 20 ? 24 : 12;
+        Color rim = col;
+        if (ps.shape == ParticleShape::Glow) rim.a = 0;
+        for (int i = 0; i < n; ++i) {
+          const float a0 = 360.0f * static_cast<float>(i) / static_cast<float>(n);
+          const float a1 = 360.0f * static_cast<float>(i + 1) / static_cast<float>(n);
+          vertex(centre, col, 0, 0);
+          vertex(at(r, 0, a0), rim, 0, 0);
+          vertex(at(r, 0, a1), rim, 0, 0);
+        }
+        break;
+      }
+      case ParticleShape::Square: {
+        const Vector2 q[4] = {at(-r, -r, p.rotation), at(r, -r, p.rotation), at(r, r, p.rotation),
+                              at(-r, r, p.rotation)};
+        for (int k : {0, 1, 2, 0, 2, 3}) vertex(q[k], col, 0, 0);
+        break;
+      }
+      case ParticleShape::Sparkle: {
+        // Four long points and four short ones between them, as a fan round the centre.
+        for (int i = 0; i < 8; ++i) {
+          const float len0 = i % 2 == 0 ? r : r * 0.3f, len1 = i % 2 == 0 ? r * 0.3f : r;
+          vertex(centre, col, 0, 0);
+          vertex(at(len0, 0, p.rotation + 45.0f * static_cast<float>(i)), col, 0, 0);
+          vertex(at(len1, 0, p.rotation + 45.0f * static_cast<float>(i + 1)), col, 0, 0);
+        }
+        break;
+      }
+      case ParticleShape::Spark: {
+        const float heading = p.velocity == Vector2{} ? p.rotation : std::atan2(p.velocity.y, p.velocity.x) * kRad2Deg;
+        const Vector2 q[4] = {at(r, 0, heading), at(0, r * 0.25f, heading), at(-r, 0, heading),
+                              at(0, -r * 0.25f, heading)};
+        for (int k : {0, 1, 2, 0, 2, 3}) vertex(q[k], col, 0, 0);
+        break;
+      }
+    }
+  }
+  c.count = static_cast<int>(out.vertices.size()) - c.first;
+  if (c.count > 0) out.commands.push_back(c);
+}
+
 void EmitLine(const LineRenderer& lr, const PassMapping& m, DrawList& out) {
   auto pts = lr.WorldPoints();
   if (pts.size() < 2 || lr.drawnWidth() <= 0) return;
@@ -325,6 +407,8 @@ void RenderSystem::BuildDrawList(int w, int h, DrawList& out) {
         EmitSpriteRenderer(*static_cast<SpriteRenderer*>(it.renderer), *m, out);
       } else if (it.renderer->kind_ == Renderer::Kind::Line) {
         EmitLine(*static_cast<LineRenderer*>(it.renderer), *m, out);
+      } else if (it.renderer->kind_ == Renderer::Kind::Particles) {
+        EmitParticles(*static_cast<ParticleSystem*>(it.renderer), *m, out);
       }
     }
   };
