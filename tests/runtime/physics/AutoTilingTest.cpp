@@ -111,7 +111,7 @@ TEST_F(PhysicsTest, ABodyRestsOnTheDrawnTopOfAPlatformTemplate) {
           {"name":"Box","position":[3,2],"components":[{"type":"Rigidbody2D"},{"type":"BoxCollider2D","size":[0.4,0.4]}]})");
   auto* sr = Get<SpriteRenderer>("Ledge");
   ASSERT_TRUE(sr);
-  EXPECT_EQ(sr->drawMode(), SpriteDrawMode::Sliced);
+  EXPECT_EQ(sr->drawMode(), SpriteDrawMode::Tiled);
   sr->SetSize({8, 1});
   Steps(150);
   const Bounds drawn = sr->bounds();
