@@ -140,6 +140,7 @@ TEST_F(IdeaLooks, EndsShowTheirEffectsAndKeepTheirTiming) {
     engine->Frame();
     qr::GameObject* effect = engine->Find(c.effect);
     ASSERT_NE(effect, nullptr) << "made in the animation's first frame";
+    qr::Ref<qr::GameObject> fx(effect);
     EXPECT_EQ(effect->transform()->parent(), nullptr);
     EXPECT_NEAR(effect->transform()->position().x, at.x, 0.05f);
     EXPECT_NEAR(effect->transform()->position().y, at.y, 0.05f);
@@ -147,7 +148,6 @@ TEST_F(IdeaLooks, EndsShowTheirEffectsAndKeepTheirTiming) {
       EXPECT_EQ(Picture(idea), "sprites/idea/idea_flash.svg");
     }
     EXPECT_EQ(FramesUntilGone(idea, 100), c.frames - 1);
-    qr::Ref<qr::GameObject> fx(effect);
     ASSERT_TRUE(RunUntil([&] { return !fx; }, 100)) << "the effect removes itself";
     ld()->SetGamePaused(true);
   }

@@ -79,8 +79,8 @@ struct Span {
 };
 
 // A tiled rectangle of a few hundred thousand tiles would be a draw list of millions of vertices; past this many
-// per axis the tiles grow to cover the rectangle.
-constexpr int kMaxTilesPerAxis = 256;
+// per axis the tiles grow to cover the rectangle (a level's longest floor repeats a platform's middle 24 times).
+constexpr int kMaxTilesPerAxis = 128;
 
 // The spans along one axis: `length` drawn, `own` the picture's own length, `lo` and `hi` its kept borders,
 // `texels` the raster's pixels along the axis.

@@ -231,9 +231,9 @@ TEST(Particles, AnEffectObjectGoesWhenItsLastSystemHasPlayedOut) {
   EXPECT_FALSE(off->activeSelf()) << "switched off when done";
   for (int i = 0; i < 10; ++i) e->Frame();  // 0.5 s
   EXPECT_TRUE(fx) << "waits for the child's longer particle";
+  EXPECT_EQ(counter->count, 1) << "called once, not again while it waits";
   for (int i = 0; i < 10; ++i) e->Frame();  // 0.7 s
   EXPECT_FALSE(fx) << "then goes, children and all";
-  EXPECT_EQ(counter->count, 1);
 }
 
 TEST(Particles, NothingDrawsOnTheSharedRandomSourceOrTheWallClock) {
