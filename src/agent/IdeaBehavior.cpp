@@ -1,9 +1,12 @@
 #include "agent/IdeaBehavior.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "agent/CharacterController2D.h"
+#include "agent/PictureWorldRect.h"
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
 #include "flow/LevelData.h"
@@ -17,6 +20,7 @@
 #include "runtime/physics/Collider2D.h"
 #include "runtime/physics/PhysicsWorld.h"
 #include "runtime/physics/Rigidbody2D.h"
+#include "runtime/render/Renderer.h"
 #include "services/SoundBankPlayer.h"
 
 namespace quill {
@@ -48,16 +52,28 @@ const char* IdeaStateName(IdeaStates state) {
 
 // ---- lifecycle ----------------------------------------------------------------------------------------------
 
-void IdeaBehavior::Start() {
-  const size_t n = engine().FindObjectsOfType<IdeaBehavior>().size();
-  gameObject()->SetName("Idea (" + std::to_string(n) + ")");
-
+void IdeaBehavior::TakeParts() {
   characterController = GetComponent<CharacterController2D>();
   rigidbody2d = GetComponent<qr::Rigidbody2D>();
   collider2d = GetComponent<qr::Collider2D>();
   animator = GetComponent<qr::Animator>();
   ld = GInstance::LD(engine());
   if (!sounds) sounds = GetComponent<ISoundPlayer>();
+}
+
+void IdeaBehavior::Awake() {
+  // The spawner makes an idea inside a fixed step; the physics step that follows may already find it in the goal,
+  // a gap or a barrel and call it before its Start. It must then be whole, and know its level.
+  TakeParts();
+}
+
+void IdeaBehavior::Start() {
+  const size_t n = engine().FindObjectsOfType<IdeaBehavior>().size();
+  gameObject()->SetName("Idea (" + std::to_string(n) + ")");
+
+  // Again: an idea placed in a level's scene file was made before its level controller registered.
+  TakeParts();
+  MeasureReach();
 
   if (soundObject) {
     qr::GameObject* emitter = engine().Instantiate(soundObject, qr::Vector3{}, qr::Quaternion::Identity(), nullptr);
@@ -79,9 +95,43 @@ void IdeaBehavior::OnDestroy() {
   landListener_ = 0;
 }
 
-void IdeaBehavior::OnBecameInvisible() {
-  // Not counted as finished or dead: levels are built so that falling ideas meet a gap before they leave the view.
-  gameObject()->SetActive(false);
+void IdeaBehavior::MeasureReach() {
+  // Measured once, unturned and before any animation scales it, so that when an idea counts as out of the picture
+  // depends on where the physics puts it and nothing else.
+  const qr::Vector3 p = transform()->position();
+  qr::Bounds b{{p.x, p.y}, {}};
+  if (auto* r = GetComponent<qr::Renderer>()) b = r->bounds();
+  else if (qr::Collider2D* c = collider2d.Get()) b = c->bounds();
+  const qr::Vector2 lo = b.Min(), hi = b.Max();
+  reach_ = {std::max(std::abs(lo.x - p.x), std::abs(hi.x - p.x)), std::max(std::abs(lo.y - p.y), std::abs(hi.y - p.y))};
+}
+
+bool IdeaBehavior::IsOnPath() const {
+  return _state == IdeaStates::Jump || _state == IdeaStates::ConnectionMovement ||
+         _state == IdeaStates::PipeMovement;
+}
+
+bool IdeaBehavior::IsOutOfPicture() const {
+  // A finished idea waits for its goal animation; a path (a trampoline arc over the top, a ride, a pipe) brings
+  // its idea back by itself.
+  if (_state == IdeaStates::Finish || IsOnPath()) return false;
+  const std::optional<qr::Rect> picture = PictureWorldRect(engine());
+  if (!picture) return false;
+  const qr::Vector3 p = transform()->position();
+  const bool below = p.y + reach_.y < picture->y;
+  const bool left = p.x + reach_.x < picture->x;
+  const bool right = p.x - reach_.x > picture->x + picture->width;
+  return below || left || right;
+}
+
+void IdeaBehavior::EndOutOfPicture() {
+  qr::Log::Info(gameObject()->name() + " has left the picture and dies.");
+  if (!_isDead) {
+    Die();
+    PlayDeathSound();
+  }
+  // No death animation where nobody sees it.
+  DeathDestroy();
 }
 
 float IdeaBehavior::StepLength() const { return engine().time().FixedDeltaTime(); }
@@ -92,10 +142,16 @@ void IdeaBehavior::FixedUpdate() {
 
   if (LevelData* level = ld.Get()) {
     if (level->IsGamePaused()) {
-      if (rb && !rb->IsSleeping()) {
+      // Asleep but left in the world: its contacts, triggers and probes stand as they are, so the step after the
+      // pause is the step that would have come. Taking the body out would end every contact and begin them anew
+      // on resume (trigger exits and enters, contacts without their warm start), and Box2D wakes a body whose
+      // touching contacts are destroyed, which once lost the saved velocity.
+      if (rb && !frozenByPause_) {
         velocity = qr::Vector3(rb->velocity().x, rb->velocity().y);
+        frozenByPause_ = true;
         rb->Sleep();
-        rb->SetSimulated(false);
+      } else if (rb && rb->IsAwake()) {
+        rb->Sleep();  // woken by a touch while paused: it still must not move
       }
       if (qr::Animator* a = animator.Get(); a && a->enabled()) a->SetEnabled(false);
       if (qr::AudioSource* s = audioSource.Get(); s && s->enabled()) s->SetEnabled(false);
@@ -103,7 +159,8 @@ void IdeaBehavior::FixedUpdate() {
     }
     if (rb) {
       if (_state != IdeaStates::Finish) rb->SetSimulated(true);
-      if (rb->IsSleeping()) {
+      if (frozenByPause_) {
+        frozenByPause_ = false;
         rb->WakeUp();
         rb->SetVelocity(velocity);
       }
@@ -113,6 +170,12 @@ void IdeaBehavior::FixedUpdate() {
       s->SetEnabled(true);
       // The ride sound loops for the whole ride; disabling the source stopped it.
       if (_state == IdeaStates::ConnectionMovement) s->Play();
+    }
+    ownTime_ += StepLength();
+
+    if (IsOutOfPicture()) {
+      EndOutOfPicture();
+      return;
     }
 
     switch (_state) {
@@ -386,6 +449,7 @@ void IdeaBehavior::OnEnterFinish(int finishPoints) {
   if (GInstance* gi = GInstance::Get(engine()); gi && k < static_cast<int>(gi->IdeasFinished.size()))
     gi->IdeasFinished[static_cast<size_t>(k)] = finishPoints;
   level->ScorePoints += static_cast<float>(finishPoints);
+  level->ideaOutcomes.push_back({k, true, finishPoints});
 }
 
 void IdeaBehavior::GoalFinish() {
@@ -397,6 +461,7 @@ void IdeaBehavior::CountDeath() {
   if (LevelData* level = ld.Get()) {
     level->FlashIdeaCounter(false);
     level->IdeasDied += 1;
+    level->ideaOutcomes.push_back({level->SlotOf(gameObject()), false, 0});
   }
   canMove = false;
   if (qr::Collider2D* c = collider2d.Get()) c->SetEnabled(false);
@@ -421,6 +486,9 @@ void IdeaBehavior::PlayDeathSound() {
 }
 
 void IdeaBehavior::DeathDestroy() {
+  // Once: an idea that left the picture is removed at once, and its death clip must not count it again.
+  if (destroyed_) return;
+  destroyed_ = true;
   if (LevelData* level = ld.Get()) level->IdeasActive -= 1;
   engine().Destroy(gameObject());
 }
@@ -516,8 +584,7 @@ void IdeaBehavior::StartConnectionMovement(qr::Vector3 v3Start, qr::Vector3 v3En
 
 void IdeaBehavior::StartConnectionMovement(qr::Vector3 v3Start, qr::Vector3 v3End, qr::Vector3 v3BezierPoint,
                                            qr::GameObject* bezierObj, float newBezierScaleX) {
-  const double now = engine().time().GameTime();
-  if (now - lastConnectionMovementStopTime < connectionMovementStartWaitTimeAfterStop) return;
+  if (ownTime_ - lastConnectionMovementStopTime < connectionMovementStartWaitTimeAfterStop) return;
   StartConnectionMovement(v3Start, v3End, v3BezierPoint, bezierObj, newBezierScaleX, 0);
 }
 
@@ -553,7 +620,7 @@ void IdeaBehavior::StopConnectionMovement() {
     rb->SetGravityScale(1);
     if (!rb->IsAwake()) rb->WakeUp();
   }
-  lastConnectionMovementStopTime = static_cast<float>(engine().time().GameTime());
+  lastConnectionMovementStopTime = ownTime_;
   qr::Vector3 p = transform()->position();
   p.x += movementDirection * MovementSpeed * StepLength();
   MoveTo(p);

@@ -57,11 +57,14 @@ class IIdeaPathOwner {
 // controller's counters when it finishes or dies.
 //
 // Every level element talks to the idea through the operations below; none changes the state otherwise. The sibling
-// components (controller, body, main collider, animator) are taken from the idea's own object when it starts; the
-// level controller is GInstance::LD() at that moment. Without a level controller the state machine does not run.
+// components (controller, body, main collider, animator) and the level controller (GInstance::LD()) are taken when
+// the idea is created and again when it starts, so an element that meets a new idea in the step it is made finds
+// it whole and counted in its level. Without a level controller the state machine does not run.
 //
 // The level's active count falls only when the goal animation calls GoalFinish() or a death animation calls
-// DeathDestroy(): the idea template's animations must make those calls, or the level never ends.
+// DeathDestroy(): the idea template's animations must make those calls, or the level never ends. The one
+// exception is an idea out of the picture (IsOutOfPicture), which dies and goes at once. Leaving a camera's view
+// does nothing: a window narrower than the picture must not lose ideas.
 class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
  public:
   // ---- settings and references (initial values of a new component; the template overrides them) ----
@@ -123,7 +126,9 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   float movementProgress = 0;
   qr::Ref<qr::GameObject> bezierObject;  // owner of the current path; none for free jumps
   float bezierScaleX = 1;
-  float lastConnectionMovementStopTime = 0;
+  // When the last ride ended, on the idea's own clock (seconds of unpaused steps), so that a pause in between does
+  // not use up the wait before the next ride. Long ago at first.
+  float lastConnectionMovementStopTime = -1e9f;
 
   // ---- properties ----
   float MovementDirection() const { return movementDirection; }
@@ -186,12 +191,20 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   // ISpawnedIdea
   void OnSpawned(int slotIndex) override { spawnSlot_ = slotIndex; }
 
+  // Out of the picture (below its bottom edge or beyond either side, wholly) and not on a path: the idea dies in
+  // its next unpaused step, as Die() does (counted, counter flash, death sound), and is removed at once.
+  bool IsOutOfPicture() const;
+  bool IsOnPath() const;
+
+  void Awake() override;
   void Start() override;
   void FixedUpdate() override;
-  void OnBecameInvisible() override;
   void OnDestroy() override;
 
  private:
+  void TakeParts();
+  void MeasureReach();
+  void EndOutOfPicture();
   void WalkingStep();
   void LedgeHop();
   void ClimbingStep();
@@ -213,6 +226,10 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
 
   IdeaStates _state = IdeaStates::Walking;
   bool _isDead = false;
+  bool frozenByPause_ = false;  // the pause put the body to sleep; the resume restores its velocity once
+  bool destroyed_ = false;      // DeathDestroy ran
+  float ownTime_ = 0;           // seconds of unpaused steps since the idea started
+  qr::Vector2 reach_;           // how far the idea's sprite reaches from its position, each way
   int spawnSlot_ = -1;
   int landListener_ = 0;
   qr::Ref<qr::GameObject> soundEmitter_;

@@ -24,6 +24,7 @@ struct AppOptions {
   std::string replayFile;
   std::string recordFile;
   std::string screenshotFile;
+  std::string formatFile;  // --format: rewrite this data file in the shipped form, then stop
   int width = 1280, height = 720;
   bool sizeGiven = false;
   std::string dataDir;
@@ -33,6 +34,8 @@ struct AppOptions {
 // Parses the command line; false with a one-line reason.
 bool ParseArgs(const std::vector<std::string>& args, AppOptions& out, std::string& error);
 std::string HelpText();
+// Rewrites a data file in the shipped form (qr::FormatData). False with the reason (the file is left as it was).
+bool FormatDataFile(const std::string& file, std::string& error);
 // The whole program: returns the exit status.
 int RunApp(int argc, char** argv);
 int RunApp(const AppOptions& options, const char* argv0);

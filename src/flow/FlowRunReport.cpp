@@ -23,6 +23,10 @@ void FlowRunReport::AddToReport(nlohmann::json& report) {
     report["ideasDied"] = ld->IdeasDied;
     report["ideasActive"] = ld->IdeasActive;
     report["scorePoints"] = ld->ScorePoints;
+    nlohmann::json outcomes = nlohmann::json::array();
+    for (const IdeaOutcome& o : ld->ideaOutcomes)
+      outcomes.push_back({{"slot", o.slot}, {"outcome", o.finished ? "finished" : "died"}, {"points", o.points}});
+    report["ideaOutcomes"] = outcomes;
   }
   report["playTime"] = gi->PlayTime;
   report["ideasFinishedPoints"] = gi->IdeasFinished;

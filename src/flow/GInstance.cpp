@@ -1,13 +1,13 @@
 #include "flow/GInstance.h"
 
 #include "flow/FlowHooks.h"
-#include "flow/FlowPlatform.h"
 #include "flow/FlowRunReport.h"
 #include "flow/IIngameHud.h"
 #include "flow/ISoundPlayer.h"
 #include "flow/LevelData.h"
 #include "flow/SceneTransitionFade.h"
 #include "runtime/Engine.h"
+#include "runtime/audio/AudioSystem.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
 #include "runtime/audio/AudioSource.h"
@@ -83,18 +83,23 @@ void GInstance::OnDestroy() {
 
 // ---- global pause -------------------------------------------------------------------------------------------
 
+// Engines without the audio module (bare test engines) have no audio to pause.
+void GInstance::SetAudioPaused(bool paused) {
+  if (auto* audio = engine().GetSystem<qr::AudioSystem>()) audio->SetPaused(paused);
+}
+
 bool GInstance::HasReasonToPause() const { return !engine().IsLandscape() || engine().windowHidden; }
 
 void GInstance::Update() {
   const bool reason = HasReasonToPause();
   if (!reason && isPausedGlobal_) {
     isPausedGlobal_ = false;
-    flow_platform::SetAudioPaused(engine(), false);
+    SetAudioPaused(false);
     engine().time().SetTimeScale(oldGameSpeed);
   } else if (reason && !isPausedGlobal_) {
     isPausedGlobal_ = true;
     oldGameSpeed = engine().time().TimeScale();
-    flow_platform::SetAudioPaused(engine(), true);
+    SetAudioPaused(true);
   }
 }
 
@@ -102,9 +107,9 @@ void GInstance::SetPausedGlobal(bool val) {
   isPausedGlobal_ = val;
   if (val) {
     oldGameSpeed = engine().time().TimeScale();
-    flow_platform::SetAudioPaused(engine(), true);
+    SetAudioPaused(true);
   } else {
-    flow_platform::SetAudioPaused(engine(), false);
+    SetAudioPaused(false);
     engine().time().SetTimeScale(oldGameSpeed);
   }
 }

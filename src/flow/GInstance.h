@@ -99,6 +99,7 @@ class GInstance : public qr::Component {
   // ---- operations ----
   void SetPausedGlobal(bool val);
   bool HasReasonToPause() const;
+  void SetAudioPaused(bool paused);
   void Cleanup();
   void ResetAll();
 

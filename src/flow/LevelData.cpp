@@ -1,7 +1,6 @@
 #include "flow/LevelData.h"
 
 #include "flow/FlowHooks.h"
-#include "flow/FlowPlatform.h"
 #include "flow/GInstance.h"
 #include "flow/IIngameHud.h"
 #include "flow/IPlacementGrid.h"
@@ -22,12 +21,13 @@ constexpr float kTimeEpsilon = 1e-4f;
 
 void LevelData::Start() {
   GInstance* gi = GInstance::Get(engine());
-  levelAudioSource = flow_platform::AudioSourceOn(gameObject());
+  levelAudioSource = GetComponent<qr::AudioSource>();
   sounds = GetComponent<ISoundPlayer>();
 
   Ideas.assign(static_cast<size_t>(std::max<int32_t>(0, IdeasToSpawn)), {});
   IdeasSpawned = 0;
   IdeasActive = 0;
+  ideaOutcomes.clear();
 
   if (gi) {
     LevelData* previous = gi->currentLevelData();

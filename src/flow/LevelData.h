@@ -50,6 +50,7 @@ class LevelData : public qr::Component {
   int32_t IdeasFinished = 0;
   int32_t IdeasDied = 0;
   std::vector<qr::Ref<qr::GameObject>> Ideas;  // slot k = the k-th idea released
+  std::vector<IdeaOutcome> ideaOutcomes;       // each counted finish and death, in order
   float ScorePoints = 0;
   float PlayTime = 0;  // the level clock, seconds of game time
   qr::Ref<qr::AudioSource> levelAudioSource;

@@ -49,6 +49,15 @@ struct SProgressBenefits {
   std::vector<SToolAmmount> ToolAmmounts;
 };
 
+// How one idea ended, in the order the ideas ended (LevelData::ideaOutcomes): what a level's result is made of,
+// play time aside. slot is the idea's spawn slot (-1 for an idea the level did not release).
+struct IdeaOutcome {
+  int32_t slot = -1;
+  bool finished = false;  // reached the goal; otherwise died
+  int32_t points = 0;     // finish points
+  bool operator==(const IdeaOutcome&) const = default;
+};
+
 // The optional explanation shown once when a level is done.
 struct LevelDoneInfoScreenData {
   qr::TemplateRef infoScreenPrefab;  // none disables it

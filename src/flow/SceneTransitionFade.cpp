@@ -1,6 +1,7 @@
 #include "flow/SceneTransitionFade.h"
 
-#include "flow/FlowPlatform.h"
+#include "runtime/audio/AudioSystem.h"
+
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
 #include "flow/LevelData.h"
@@ -10,6 +11,11 @@
 #include "runtime/canvas/Image.h"
 
 namespace quill {
+
+// Engines without the audio module (bare test engines) have no volume to set.
+void SceneTransitionFade::SetMasterVolume(float volume) {
+  if (auto* audio = engine().GetSystem<qr::AudioSystem>()) audio->SetMasterVolume(volume);
+}
 
 namespace {
 // 25 float additions of 0.02 must complete a 0.5 s fade in the 25th step, not the 26th.
@@ -47,7 +53,7 @@ void SceneTransitionFade::StartFadeOut() {
   FadeTimer = 0;
   isFadeOut = true;
   fading_ = true;
-  flow_platform::SetMasterVolume(engine(), 0);
+  SetMasterVolume(0);
   SetCoverOpacity(0);
   gameObject()->SetActive(true);
 }
@@ -56,7 +62,7 @@ void SceneTransitionFade::StartFadeIn() {
   FadeTimer = 0;
   isFadeOut = false;
   fading_ = true;
-  flow_platform::SetMasterVolume(engine(), IsMuted() ? 0.0f : 1.0f);
+  SetMasterVolume(IsMuted() ? 0.0f : 1.0f);
   SetCoverOpacity(1);
   gameObject()->SetActive(true);
 }
@@ -72,10 +78,10 @@ void SceneTransitionFade::FixedUpdate() {
   const float t = FadeTime > 0 ? FadeTimer / FadeTime : 1.0f;
   const float v = IsMuted() ? 0.0f : 1.0f;
   if (isFadeOut) {
-    flow_platform::SetMasterVolume(engine(), (1 - t) * v);
+    SetMasterVolume((1 - t) * v);
     SetCoverOpacity(t);
   } else {
-    flow_platform::SetMasterVolume(engine(), t * v);
+    SetMasterVolume(t * v);
     SetCoverOpacity(1 - t);
   }
 

@@ -37,6 +37,7 @@ class SceneTransitionFade : public qr::Component {
   void FixedUpdate() override;
 
  private:
+  void SetMasterVolume(float volume);
   void SetCoverOpacity(float a);
   bool fading_ = false;  // a fade runs and has not completed: each completes exactly once
 };

@@ -13,7 +13,9 @@ namespace {
 // Numbers in messages as the author would write them (0.3, not 0.30000001192092896).
 std::string Num(double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
+  // Whole numbers as whole numbers, however long (an int's range); the rest as a float prints.
+  if (v == std::floor(v) && std::abs(v) < 1e18) std::snprintf(buf, sizeof buf, "%.0f", v);
+  else std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
 }
 

@@ -330,3 +330,110 @@ int LineOfPath(std::string_view text, std::string_view path) {
 }
 
 }  // namespace qr
+
+namespace qr {
+namespace {
+
+constexpr size_t kLineWidth = 118;
+
+void OneLine(const Json& j, std::string& out) {
+  switch (j.type()) {
+    case Json::value_t::object: {
+      if (j.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (auto& [k, v] : j.items()) {
+        if (!first) out += ", ";
+        first = false;
+        out += Json(k).dump();
+        out += ": ";
+        OneLine(v, out);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      for (size_t i = 0; i < j.size(); ++i) {
+        if (i) out += ", ";
+        OneLine(j[i], out);
+      }
+      out += ']';
+      return;
+    }
+    default: out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+
+bool AllScalars(const Json& j) {
+  for (auto& v : j)
+    if (v.is_structured()) return false;
+  return true;
+}
+
+// `used` is how much of the current line is taken before the value starts.
+void Pretty(const Json& j, size_t indent, size_t used, std::string& out) {
+  std::string flat;
+  OneLine(j, flat);
+  if (!j.is_structured() || used + flat.size() <= kLineWidth) {
+    out += flat;
+    return;
+  }
+  const std::string pad(indent + 2, ' ');
+  if (j.is_object()) {
+    out += "{\n";
+    size_t n = 0;
+    for (auto& [k, v] : j.items()) {
+      out += pad;
+      std::string key = Json(k).dump() + ": ";
+      out += key;
+      Pretty(v, indent + 2, pad.size() + key.size(), out);
+      out += ++n < j.size() ? ",\n" : "\n";
+    }
+    out += std::string(indent, ' ') + "}";
+    return;
+  }
+  if (AllScalars(j)) {
+    // A long list of numbers or names fills its lines instead of standing one per line.
+    out += "[\n" + pad;
+    size_t col = pad.size();
+    for (size_t i = 0; i < j.size(); ++i) {
+      std::string item;
+      OneLine(j[i], item);
+      if (i) {
+        if (col + 2 + item.size() > kLineWidth) {
+          out += ",\n" + pad;
+          col = pad.size();
+        } else {
+          out += ", ";
+          col += 2;
+        }
+      }
+      out += item;
+      col += item.size();
+    }
+    out += "\n" + std::string(indent, ' ') + "]";
+    return;
+  }
+  out += "[\n";
+  for (size_t i = 0; i < j.size(); ++i) {
+    out += pad;
+    Pretty(j[i], indent + 2, pad.size(), out);
+    out += i + 1 < j.size() ? ",\n" : "\n";
+  }
+  out += std::string(indent, ' ') + "]";
+}
+
+}  // namespace
+
+std::string FormatData(const Json& doc) {
+  std::string out;
+  Pretty(doc, 0, 0, out);
+  out += '\n';
+  return out;
+}
+
+}  // namespace qr

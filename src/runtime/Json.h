@@ -24,4 +24,8 @@ std::string JsonTypeName(const Json& j);
 // The line (1-based) of the value at a JSON path ("$.objects[2].name") in `text`; 0 when it cannot be found.
 int LineOfPath(std::string_view text, std::string_view path);
 
+// The shipped form of a data file: two-space indents, and every array or object that fits on one line (118
+// characters) written on it, so short vectors and small objects stand on one line. Key order is kept.
+std::string FormatData(const Json& doc);
+
 }  // namespace qr

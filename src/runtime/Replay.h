@@ -24,6 +24,12 @@ namespace qr {
 //
 // Lines starting with # are comments.
 struct Replay {
+  // The largest screen side a run takes, from a replay's "screen" line or --size: a picture of 16384 x 16384
+  // pixels is already a gigabyte.
+  static constexpr int kMaxScreenSide = 16384;
+  // The longest real frame a "dt" line may give, in seconds.
+  static constexpr double kMaxFrameSeconds = 60;
+
   int version = 1;
   int screenWidth = 1280, screenHeight = 720;
   uint64_t seed = 0;  // 0 = the project's seed
@@ -36,6 +42,8 @@ struct Replay {
   static bool Parse(const std::string& text, const std::string& fileName, Replay& out, std::vector<std::string>& errors);
   static bool Load(const std::string& file, Replay& out, std::vector<std::string>& errors);
   std::string Serialize() const;
+  // Writes the file and checks that all of it reached the disk; false with the reason otherwise.
+  bool Save(const std::string& file, std::string& error) const;
   bool Save(const std::string& file) const;
 };
 

@@ -13,6 +13,7 @@
 #include "ui/IngameCanvas.h"
 #include "ui/OutlinedText.h"
 #include "ui/ScoreDisplay.h"
+#include "ui/SettingsNotice.h"
 #include "ui/ToggleButtonGraphics.h"
 
 namespace quill {
@@ -40,6 +41,8 @@ void RegisterUiTypes(qr::Registry& r) {
       .Field("ButtonElement", &ButtonTextUpdate::ButtonElement)
       .Field("OutlinedTextElement", &ButtonTextUpdate::OutlinedTextElement)
       .Field("DisabledColor", &ButtonTextUpdate::DisabledColor);
+
+  r.Component<SettingsNotice>("SettingsNotice").Field("label", &SettingsNotice::label);
 
   r.Component<ScoreDisplay>("ScoreDisplay")
       .Field("text", &ScoreDisplay::text)

@@ -200,7 +200,8 @@ TEST_F(IdeaAgent, PauseFreezesExactlyAndResumesWithTheSameVelocity) {
 
   ld()->SetGamePaused(true);
   Frames(10);
-  EXPECT_FALSE(Body(idea)->simulated());
+  EXPECT_TRUE(Body(idea)->IsSleeping());
+  EXPECT_TRUE(Body(idea)->simulated()) << "left in the world, so its contacts stand";
   EXPECT_FALSE(Anim(idea)->enabled());
   EXPECT_FALSE(idea->audioSource->enabled());
   EXPECT_NEAR(idea->transform()->position().y, at.y, 1e-4f);

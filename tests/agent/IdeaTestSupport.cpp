@@ -46,6 +46,12 @@ RecordingSounds* IdeaWorld::SoundsOf(quill::IdeaBehavior* idea) const {
   return idea->gameObject()->GetComponent<RecordingSounds>();
 }
 
+CountingHud* IdeaWorld::AddHud() {
+  auto* hud = engine->CreateObject("Hud")->AddComponent<CountingHud>();
+  ld()->canvas = hud;
+  return hud;
+}
+
 void IdeaWorld::Play() {
   ld()->SetGamePaused(false);
   engine->Frame();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include "agent/IdeaBehavior.h"
 #include "flow/GInstance.h"
+#include "flow/IIngameHud.h"
 #include "flow/ISoundPlayer.h"
 #include "flow/LevelData.h"
 #include "runtime/Engine.h"
@@ -29,6 +31,24 @@ class RecordingSounds : public qr::Component, public quill::ISoundPlayer {
   int Count(const std::string& id) const { return static_cast<int>(std::count(played.begin(), played.end(), id)); }
 };
 
+// Counts the idea counter's flashes and keeps its text.
+class CountingHud : public qr::Component, public quill::IIngameHud {
+ public:
+  std::string counterText;
+  int spawnedFlashes = 0, perishFlashes = 0;
+  void SetIdeaCounterText(const std::string& text) override { counterText = text; }
+  void SetScoreText(int) override {}
+  void UpdateToolAmmount(int, int) override {}
+  void UpdateProgress(int, std::function<void()> callback) override {
+    if (callback) callback();
+  }
+  void UpdateButtonStates() override {}
+  void TriggerToolRemoveFadeScreen() override {}
+  void SetToolsActive(bool) override {}
+  void OnIdeaSpawned() override { ++spawnedFlashes; }
+  void OnIdeaPerish() override { ++perishFlashes; }
+};
+
 class IdeaWorld : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -40,6 +60,8 @@ class IdeaWorld : public ::testing::Test {
   // like a release by the spawner; -1 leaves it out of the level's books. Its sounds are recorded.
   quill::IdeaBehavior* PlaceIdea(qr::Vector3 position, int slot = -1, float direction = 1);
   RecordingSounds* SoundsOf(quill::IdeaBehavior* idea) const;
+  // A HUD stand-in given to the level controller.
+  CountingHud* AddHud();
   // Starts the level (it loads paused) and runs one frame so that new ideas have started.
   void Play();
   // n frames of one fixed step each.

@@ -1,6 +1,8 @@
 // The goal, gaps and acid barrels on the shipped templates, met by ideas from the shipped Idea template.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "agent/IdeaTestSupport.h"
 #include "elements/FinishBehavior.h"
 #include "runtime/GameObject.h"
@@ -136,6 +138,41 @@ TEST_F(GoalAndHazards, AnIdeaWalkingIntoTheBarrelsSideDiesTheOrdinaryWay) {
   ASSERT_TRUE(RunUntil([&] { return idea->isDead(); }, 200));
   EXPECT_TRUE(Anim(idea)->GetBool("isDead"));
   EXPECT_LT(idea->transform()->position().x, 7);
+}
+
+// The spawner makes an idea inside a fixed step, and the physics step right after it may find the idea already in
+// the goal, a gap or a barrel. That contact reaches an idea that knows its slot and its level: it is counted, and
+// its level ends.
+class SpawnedInside : public idea_test::IdeaWorld {};
+
+TEST_F(SpawnedInside, AnIdeaMadeInsideATriggerEndsThereAndIsCounted) {
+  struct Case {
+    const char* what;
+    qr::Vector3 at;
+    quill::IdeaOutcome outcome;
+  };
+  const Case cases[] = {
+      {"in the goal", {-6, 0.3f, 0}, {0, true, 10}},
+      {"in a gap", {3, -0.75f, 0}, {0, false, 0}},
+      {"in the acid, from above", {7, 1.5f, 0}, {0, false, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    LoadFixture("elements/fixtures/SpawnInside.json");
+    engine->Find("SpawnPoint")->transform()->SetPosition(c.at);
+    Play();  // its first unpaused step releases the idea, and the physics step after it meets the trigger
+    quill::LevelData* level = ld();
+    ASSERT_EQ(level->IdeasSpawned, 1);
+    IdeaBehavior* idea = level->Ideas[0]->GetComponent<IdeaBehavior>();
+    EXPECT_EQ(idea->state() == IdeaStates::Finish, c.outcome.finished);
+    EXPECT_EQ(idea->isDead(), !c.outcome.finished);
+    EXPECT_EQ(level->ideaOutcomes, (std::vector<quill::IdeaOutcome>{c.outcome}));
+    EXPECT_EQ(gi()->IdeasFinished[0], c.outcome.points);
+    ASSERT_TRUE(RunUntil([&] { return !gi()->requestedResultScene().empty(); }, 200)) << "the level ends";
+    EXPECT_EQ(level->IdeasActive, 0);
+    EXPECT_EQ(level->IdeasSpawned, level->IdeasFinished + level->IdeasDied);
+  }
 }
 
 }  // namespace

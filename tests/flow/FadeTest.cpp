@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FlowTestSupport.h"
-#include "flow/FlowPlatform.h"
+#include "runtime/audio/AudioSystem.h"
 #include "flow/SceneTransitionFade.h"
 #include "runtime/canvas/Canvas.h"
 #include "runtime/canvas/Image.h"
@@ -33,7 +33,7 @@ class Fade : public FlowTest {
     return screen ? screen->GetComponent<SceneTransitionFade>() : nullptr;
   }
   float cover() const { return fade()->GetComponent<qr::Image>()->color.a; }
-  float volume() const { return flow_platform::MasterVolume(*engine); }
+  float volume() const { return engine->GetSystem<qr::AudioSystem>()->MasterVolume(); }
 };
 
 TEST_F(Fade, FadeInStartsCoveredAndCompletesOnceInThe25thStep) {

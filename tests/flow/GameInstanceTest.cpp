@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "FlowTestSupport.h"
+#include "runtime/audio/AudioSystem.h"
 #include "flow/FlowHooks.h"
-#include "flow/FlowPlatform.h"
 #include "runtime/Log.h"
 #include "runtime/Registry.h"
 #include "support/TestSupport.h"
@@ -182,7 +182,7 @@ TEST_F(GameInstance, PortraitFreezesPlayPausesAudioAndRestoresTheFastForwardScal
   Frames(1);  // the pause begins at this frame's Update
   EXPECT_TRUE(gi()->isPausedGlobal());
   EXPECT_TRUE(ld()->IsGamePaused());
-  EXPECT_TRUE(flow_platform::AudioPaused(*engine));
+  EXPECT_TRUE(engine->GetSystem<qr::AudioSystem>()->IsPaused());
   // Something resets the scale meanwhile (a fade's start does); the pause remembers the one it began with.
   engine->time().SetTimeScale(1);
   Frames(200);
@@ -192,7 +192,7 @@ TEST_F(GameInstance, PortraitFreezesPlayPausesAudioAndRestoresTheFastForwardScal
   Frames(1);
   EXPECT_FALSE(gi()->isPausedGlobal());
   EXPECT_FALSE(ld()->IsGamePaused());
-  EXPECT_FALSE(flow_platform::AudioPaused(*engine));
+  EXPECT_FALSE(engine->GetSystem<qr::AudioSystem>()->IsPaused());
   EXPECT_FLOAT_EQ(engine->time().TimeScale(), 2.0f);
 
   // SetPausedGlobal switches the same way, whatever the screen says.
@@ -201,7 +201,7 @@ TEST_F(GameInstance, PortraitFreezesPlayPausesAudioAndRestoresTheFastForwardScal
   engine->time().SetTimeScale(1);
   gi()->SetPausedGlobal(false);
   EXPECT_FLOAT_EQ(engine->time().TimeScale(), 2.0f);
-  EXPECT_FALSE(flow_platform::AudioPaused(*engine));
+  EXPECT_FALSE(engine->GetSystem<qr::AudioSystem>()->IsPaused());
 }
 
 TEST_F(GameInstance, OpenScoreLevelErrorsLoadNothing) {

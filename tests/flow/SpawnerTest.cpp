@@ -138,6 +138,90 @@ TEST_F(Spawning, AvatarThinksWhileReleasingTalksForInfoScreensAndIdlesAfter) {
   EXPECT_EQ(avatar->AnimationName(), "idle");
 }
 
+// The avatar's thinking round decides where an idea drops, so it runs on the release clock: not while the game is
+// paused, not faster for more frames a second, not reset by a talk.
+TEST_F(Spawning, TheAvatarsRoundKeepsToTheReleaseClock) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> pauses;  // before unpaused step `first`, `second` frames paused
+    double frameLength;                       // real seconds a frame
+    float timeScale;
+    bool talkWhilePaused;
+  };
+  const std::vector<Case> cases = {
+      {"as authored", {}, 0.02, 1, false},
+      {"paused between releases", {{10, 37}}, 0.02, 1, false},
+      {"paused in the step before a release", {{24, 1}, {49, 63}}, 0.02, 1, false},
+      {"sixty frames a second", {}, 1.0 / 60, 1, false},
+      {"fast forward, paused", {{30, 20}}, 0.02, 2, false},
+      {"a talk during a pause", {{30, 40}}, 0.02, 1, true},
+  };
+  std::vector<float> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine = testing_support::MakeEngine(flow_test::FlowFixtures());
+    std::string scene = flow_test::LevelScene(
+        4, "", R"(,"spawnWaitTime":0.5,"avatarAnimation":{"object":"spawner","component":"SkeletonAnimation"})");
+    scene.insert(scene.find(R"({"type":"SpawnBehavior")"),
+                 R"({"type":"SkeletonAnimation","skeletonData":{"asset":"animations/Pacing.json"}},)");
+    Load(scene);
+    Frames(1);
+    engine->time().SetTimeScale(c.timeScale);
+    ld()->TogglePause();
+    auto* spawn = Find<SpawnBehavior>();
+    qr::Transform* avatar = spawn->transform();
+    std::vector<float> drops;
+    size_t nextPause = 0;
+    int seen = 0;
+    for (long long step = engine->time().FixedStepCount(), unpaused = 0; ld()->IdeasSpawned < 4;) {
+      if (nextPause < c.pauses.size() && c.pauses[nextPause].first == unpaused) {
+        ld()->TogglePause();
+        const qr::Vector3 at = avatar->position();
+        if (c.talkWhilePaused) spawn->SetTalkingAnimation(true);
+        for (int i = 0; i < c.pauses[nextPause].second; ++i) engine->Frame(0.02);
+        if (c.talkWhilePaused) spawn->SetTalkingAnimation(false);
+        EXPECT_EQ(avatar->position().x, at.x) << "stands still while paused";
+        ld()->TogglePause();
+        ++nextPause;
+        step = engine->time().FixedStepCount();
+      }
+      engine->Frame(c.frameLength);
+      unpaused += engine->time().FixedStepCount() - step;
+      step = engine->time().FixedStepCount();
+      for (; seen < ld()->IdeasSpawned; ++seen) drops.push_back(ld()->Ideas[seen]->transform()->position().x);
+      ASSERT_LT(unpaused, 500);
+    }
+    if (expected.empty()) {
+      expected = drops;
+      // Releases 0.5 s apart at a step of 0.02: the round stands 0, 0.48, 0.98 and 1.48 s on, 2 units a second.
+      const std::vector<float> authored = {2.0f, 1.04f, 0.04f, -0.96f};
+      for (size_t k = 0; k < authored.size(); ++k) EXPECT_NEAR(drops[k], authored[k], 1e-3f) << k;
+    } else {
+      ASSERT_EQ(drops.size(), expected.size());
+      for (size_t k = 0; k < drops.size(); ++k) EXPECT_NEAR(drops[k], expected[k], 1e-4f) << "release " << k;
+    }
+  }
+}
+
+// The spawner advances its avatar in the fixed step, once; switched off, it hands the avatar back to the frames.
+TEST_F(Spawning, TheAvatarAdvancesOnceAStepAndGoesBackToTheFramesWithoutItsSpawner) {
+  std::string scene =
+      flow_test::LevelScene(1, "", R"(,"avatarAnimation":{"object":"avatar","component":"SkeletonAnimation"})");
+  scene.insert(scene.rfind(']'), R"(,{"id":"avatar","components":[{"type":"SkeletonAnimation",
+    "skeletonData":{"asset":"animations/Pacing.json"},"AnimationName":"idle"}]})");
+  Load(scene);
+  auto* avatar = Find<qr::SkeletonAnimation>();
+  ASSERT_NE(avatar, nullptr);
+  Frames(1);
+  const float before = avatar->TrackTime();
+  Frames(10);
+  EXPECT_NEAR(avatar->TrackTime() - before, 0.2f, 1e-4f) << "idle plays on while paused, a step at a time";
+  Find<SpawnBehavior>()->SetEnabled(false);
+  const float handed = avatar->TrackTime();
+  Frames(10);
+  EXPECT_NEAR(avatar->TrackTime() - handed, 0.2f, 1e-4f) << "the frames advance it now";
+}
+
 TEST_F(Spawning, SpawnerMakesAnIdeaOnlyWhenFullyAuthored) {
   Load(flow_test::LevelScene(1));
   auto* spawner = Find<Spawner>();

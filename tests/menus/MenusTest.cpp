@@ -195,6 +195,9 @@ struct ResultCase {
   const char* loads;
   std::vector<bool> completedAfter;
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.button; }
+
 
 class ResultButtons : public ShippedMenus, public testing::WithParamInterface<ResultCase> {};
 

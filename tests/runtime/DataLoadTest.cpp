@@ -76,6 +76,91 @@ TEST_F(DataLoad, EachKindOfErrorIsOneLineWithFileAndPath) {
   }
 }
 
+// What the reader refuses before anything is built from it: numbers that do not fit, keys given twice, nesting no
+// reader should walk, and changes to a template's objects that name nothing.
+TEST_F(DataLoad, TheReaderRefusesWhatWouldCrashOrLieWithOneLine) {
+  const std::string big(300, 'k');
+  std::string deep = R"({"format":1,"objects":[)";
+  for (int i = 0; i < 200; ++i) deep += R"({"children":[)";
+  for (int i = 0; i < 200; ++i) deep += "]}";
+  deep += "]}";
+  const std::string longKey = R"({"format":1,"objects":[{")" + big + R"(":1}]})";
+  const std::string longKeyError = "<test>: $.objects[0]." + big.substr(0, 64) + "...: unknown key of an object";
+  const BadCase cases[] = {
+      {"number beyond double", R"({"format":1,"objects":[{"components":[{"type":"Probe","speed":1e400}]}]})",
+       "<test>: $: malformed JSON at line 1, column 67: a number beyond the range of numbers"},
+      {"key given twice", R"({"format":7,"format":1,"objects":[]})",
+       "<test>: $: the key \"format\" is given twice in one object"},
+      {"deep nesting", deep.c_str(), "<test>: $: nesting deeper than 128 levels"},
+      {"format beyond 32 bits", R"({"format":4294967297,"objects":[]})",
+       "<test>: $.format: unsupported format 4294967297 (this version reads formats 1 to 2)"},
+      {"integer beyond its type", R"({"format":1,"objects":[{"components":[{"type":"Probe","number":4294967302}]}]})",
+       "<test>: $.objects[0].components[0].number: expected an integer from -2147483648 to 2147483647, got 4294967302"},
+      {"float beyond single precision", R"({"format":1,"objects":[{"components":[{"type":"Probe","speed":1e39}]}]})",
+       "<test>: $.objects[0].components[0].speed: expected a number from -3.40282347e+38 to 3.40282347e+38, got 1e+39"},
+      {"layer beyond 32 bits", R"({"format":1,"objects":[{"layer":4294967304}]})",
+       "<test>: $.objects[0].layer: expected a layer name from project.json or 0..31, got the integer 4294967304"},
+      {"position far off", R"({"format":1,"objects":[{"position":[1e308,0]}]})",
+       "<test>: $.objects[0].position[0]: expected a number from -1000000 to 1000000, got 1e+308"},
+      {"rotation far off", R"({"format":1,"objects":[{"rotation":-1e30}]})",
+       "<test>: $.objects[0].rotation: expected a number from -1000000 to 1000000, got -1e+30"},
+      {"scale far off", R"({"format":1,"objects":[{"scale":[1,30000]}]})",
+       "<test>: $.objects[0].scale[1]: expected a number from -10000 to 10000, got 30000"},
+      {"mask beyond 32 bits", R"({"format":1,"objects":[{"components":[{"type":"Probe","mask":8589934592}]}]})",
+       "<test>: $.objects[0].components[0].mask: expected an integer from 0 to 4294967295, got 8589934592"},
+      {"a long key is cut", longKey.c_str(),
+       longKeyError.c_str()},
+      {"override in format 1", R"({"format":1,"objects":[{"instance":"Shelf","override":{"top":{"position":[0,3]}}}]})",
+       "<test>: $.objects[0].override: \"override\" needs format 2 (this file says format 1)"},
+      {"override of no object", R"({"format":2,"objects":[{"instance":"Shelf","override":{"tpo":{"position":[0,3]}}}]})",
+       "<test>: $.objects[0].override.tpo: the template \"Shelf\" has no object with id \"tpo\""},
+      {"override of a missing component",
+       R"({"format":2,"objects":[{"instance":"Shelf","override":{"top":{"set":{"Camera":{}}}}}]})",
+       "<test>: $.objects[0].override.top.set.Camera: that object of the template has no Camera"},
+      {"override of the root", R"({"format":2,"objects":[{"instance":"Shelf","override":{"shelf":{"active":false}}}]})",
+       "<test>: $.objects[0].override.shelf: that is the template's root: change it on the instance itself"},
+  };
+  for (const BadCase& c : cases) {
+    auto errors = CompileErrors(*engine, c.json);
+    ASSERT_EQ(errors.size(), 1u) << c.what << ": " << (errors.empty() ? "(none)" : errors[0]);
+    EXPECT_EQ(errors[0], c.error) << c.what;
+  }
+}
+
+TEST_F(DataLoad, ALongFileNamesTheLineOfEachProblem) {
+  auto errors = CompileErrors(*engine, "{\n  \"format\": 1,\n  \"objects\": [\n    {\"name\": \"a\"},\n"
+                                       "    {\"components\": [{\"type\": \"Probe\",\n      \"number\": \"x\"}]}\n  ]\n}");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "<test>: $.objects[1].components[0].number: expected an integer, got the string \"x\" (line 6)");
+}
+
+TEST_F(DataLoad, AnOverrideChangesTheObjectsInsideTheInstanceOnly) {
+  auto def = CompileScene(*engine, R"({"format":2,"objects":[
+    {"instance":"Shelf","position":[5,0],"set":{"Probe":{"label":"mine"}},
+     "override":{"top":{"position":[0,3],"set":{"Probe":{"number":7}}},"box":{"set":{"Probe":{"label":"boxed"}}}}},
+    {"instance":"Shelf","position":[-5,0]}]})");
+  ASSERT_TRUE(def);
+  ASSERT_TRUE(engine->LoadSceneNow(def));
+  std::vector<rt_test::Probe*> probes = engine->FindObjectsOfType<rt_test::Probe>();
+  auto find = [&](const std::string& label, float x) -> rt_test::Probe* {
+    for (auto* p : probes)
+      if (p->label == label && std::abs(p->transform()->position().x - x) < 1e-4f) return p;
+    return nullptr;
+  };
+  ASSERT_TRUE(find("mine", 5));
+  rt_test::Probe* top = find("top", 5);
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->number, 7);
+  EXPECT_FLOAT_EQ(top->transform()->position().y, 3);
+  ASSERT_TRUE(find("boxed", 6)) << "an inner object that instances a template takes the change on its root";
+  // The other instance keeps the template's own values.
+  rt_test::Probe* plainTop = find("top", -5);
+  ASSERT_TRUE(plainTop);
+  EXPECT_EQ(plainTop->number, 2);
+  EXPECT_FLOAT_EQ(plainTop->transform()->position().y, 2);
+  EXPECT_TRUE(find("crate", -4));
+}
+
 TEST_F(DataLoad, EveryErrorOfAFileIsListed) {
   auto errors = CompileErrors(*engine, R"({"format":1,"objects":[
     {"components":[{"type":"Probe","number":"x","flag":3}]},{"components":[{"type":"Nope"}]}]})");

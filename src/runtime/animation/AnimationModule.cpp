@@ -28,6 +28,7 @@ void RegisterAnimationModule(Registry& r) {
   r.Component<Animator>("Animator")
       .Field("controller", &Animator::controller)
       .Field("speed", &Animator::speed)
+      .Range(0, 1000)
       .Operation("SetTrigger", &Animator::SetTrigger)
       .Operation("ResetTrigger", &Animator::ResetTrigger)
       .Operation("Play", &Animator::Play);
@@ -35,6 +36,7 @@ void RegisterAnimationModule(Registry& r) {
       .Field("skeletonData", &SkeletonAnimation::skeletonData)
       .Property("AnimationName", &SkeletonAnimation::SetAnimationName)
       .Field("timeScale", &SkeletonAnimation::timeScale)
+      .Range(0, 1000)
       .Field("loop", &SkeletonAnimation::loop)
       .Operation("SetAnimationName", &SkeletonAnimation::SetAnimationName);
 }

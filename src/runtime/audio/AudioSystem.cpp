@@ -42,12 +42,13 @@ void AudioSystem::Use() const {
 
 void AudioSystem::OpenDefaultOutput() {
   if (engine_.headless()) {
-    Log::Warning("Audio: headless run, no sound device opened; sound is silent");
+    // What the run asked for, not a problem: an information line at most.
+    Log::Info("Audio: headless run, no sound device opened; sound is silent");
     return;
   }
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if (driver && std::strcmp(driver, "dummy") == 0) {
-    Log::Warning("Audio: SDL_AUDIODRIVER=dummy, no sound device opened; sound is silent");
+    Log::Info("Audio: SDL_AUDIODRIVER=dummy, no sound device opened; sound is silent");
     return;
   }
   std::string error;

@@ -1,5 +1,7 @@
 #include "runtime/audio/OpenAlLibrary.h"
 
+#include <cstdlib>
+
 namespace qr {
 
 AlFunctions al;
@@ -20,6 +22,9 @@ bool LoadOpenAl(std::string& error) {
   static LoadOnce once;
   return once.Run(
       [](std::string& failure) {
+        // OpenAL Soft writes its own error lines to stderr when no device opens; our one warning says it better.
+        // A player who wants the library's lines sets ALSOFT_LOGLEVEL themselves.
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
         static SharedLibrary library;
         AlFunctions a;
         AlcFunctions c;

@@ -58,6 +58,8 @@ void RegisterCanvasModule(Registry& r) {
       .Field("sortingOrder", &Canvas::sortingOrder)
       .Field("uiScaleMode", &Canvas::uiScaleMode)
       .Field("referenceResolution", &Canvas::referenceResolution)
+      .Positive()
+      .AtMost(16384)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("scaleFactor", &Canvas::constantScaleFactor);
   r.Component<CanvasGroup>("CanvasGroup")
@@ -87,11 +89,13 @@ void RegisterCanvasModule(Registry& r) {
       .Base<Graphic>()
       .Field("text", &Text::text)
       .Field("fontSize", &Text::fontSize)
+      .Range(1, 1000)
       .Field("bold", &Text::bold)
       .Field("alignment", &Text::alignment)
       .Field("wrap", &Text::wrap)
       .Field("outlineColor", &Text::outlineColor)
       .Field("outlineWidth", &Text::outlineWidth)
+      .Range(0, 100)
       .Operation("SetText", &Text::SetText);
   r.Component<Selectable>("Selectable")
       .Field("interactable", &Selectable::interactable)

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "runtime/Engine.h"
-#include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/render/RenderBackend.h"
@@ -22,13 +21,14 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& error) {
-  const bool recording = !options.recordFile.empty();
+  const bool recording = options.record != nullptr;
   // A recording replays at one screen size, so its window keeps the size it opened with.
   WindowRenderBackend window("Quillory", options.width, options.height, options.fullscreen && !recording, !recording);
   if (!window.ok()) {
     error = window.error();
     return false;
   }
+  window.SetDataFolder(engine.assets().dataDir());
   RenderSystem* rs = RenderSystem::Of(engine);
   engine.SetScreenSize(window.width(), window.height());
 
@@ -41,7 +41,7 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
   Uint64 last = sdl.GetPerformanceCounter();
   long long frames = 0;
   bool quit = false;
-  while (!quit) {
+  while (!quit && !(options.maxFrames >= 0 && frames >= options.maxFrames)) {
     const long long frame = engine.time().FrameCount();
     int winW = 1, winH = 1;
     sdl.GetWindowSize(window.window(), &winW, &winH);
@@ -110,17 +110,12 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
     if (rs) rs->Render(window);
     window.Present();
     ++frames;
-    if (options.maxFrames > 0 && frames >= options.maxFrames) break;
     if (engine.stopRequested()) break;
   }
 
   if (recording) {
     record.endFrame = engine.time().FrameCount();
-    if (!record.Save(options.recordFile)) {
-      error = "cannot write the recording " + options.recordFile;
-      return false;
-    }
-    Log::Info("recorded " + std::to_string(record.endFrame) + " frames to " + options.recordFile);
+    *options.record = std::move(record);
   }
   return true;
 }

@@ -132,6 +132,8 @@ void RegisterRenderModule(Registry& r) {
 
   r.Component<Camera>("Camera")
       .Field("orthographicSize", &Camera::orthographicSize)
+      .Positive()
+      .AtMost(10000)
       .Field("rect", &Camera::rect)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("depth", &Camera::depth);
@@ -163,8 +165,9 @@ void RegisterRenderModule(Registry& r) {
       .Base<Renderer>()
       .Field("positions", &LineRenderer::positions)
       .Field("width", &LineRenderer::width)
+      .Range(0, 1000)
       .Field("widthMultiplier", &LineRenderer::widthMultiplier)
-      .Range(0, 1e5)
+      .Range(0, 1000)
       .Operation("SetWidthMultiplier", &LineRenderer::SetWidthMultiplier)
       .Field("color", &LineRenderer::color)
       .Field("useWorldSpace", &LineRenderer::useWorldSpace)
@@ -264,6 +267,7 @@ bool SaveScreenshot(Engine& engine, const std::string& file, int width, int heig
     error = out.error();
     return false;
   }
+  out.SetDataFolder(engine.assets().dataDir());
   rs->Render(out);
   return out.SavePng(file, error);
 }

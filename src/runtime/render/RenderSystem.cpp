@@ -20,10 +20,11 @@ bool Overlaps(const Bounds& b, const Rect& r) {
 
 // Raster sizes are rounded so that a sprite that scales a little does not make a new raster every frame.
 int RasterSize(float px) {
-  int n = std::max(1, static_cast<int>(std::ceil(px - 0.01f)));
+  if (!(px < kMaxRasterSide)) px = kMaxRasterSide;  // NaN too
+  int n = std::max(1, static_cast<int>(std::ceil(std::max(px, 0.0f) - 0.01f)));
   if (n <= 64) return n;
   if (n <= 256) return (n + 3) / 4 * 4;
-  return (n + 15) / 16 * 16;
+  return std::min((n + 15) / 16 * 16, kMaxRasterSide);
 }
 
 // The rasteriser keeps a picture's aspect, so a stretched sprite is rasterised at its own aspect, large enough to
@@ -31,6 +32,9 @@ int RasterSize(float px) {
 void SetRaster(DrawCommand& c, const Sprite* sp, float w, float h) {
   float sw = std::max(1e-4f, sp->width), sh = std::max(1e-4f, sp->height);
   float k = std::max(w / sw, h / sh);
+  // Past the largest raster (or not a number at all) the picture is rasterised at that size and stretched.
+  const float kMax = kMaxRasterSide / std::max(sw, sh);
+  if (!(k <= kMax)) k = kMax;
   c.rasterW = RasterSize(sw * k);
   c.rasterH = RasterSize(sh * k);
 }

@@ -15,6 +15,8 @@ struct BadCase {
   const char* json;
   const char* expected;  // the whole error line after "animations/test.json: "
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class AnimationLoadErrors : public ::testing::TestWithParam<BadCase> {
  protected:
@@ -75,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"transitionThatNeverWaits",
                 R"({"format":1,"states":[{"name":"A"},{"name":"B"}],"transitions":[{"from":"AnyState","to":"B"}]})",
                 "$.transitions[0]: a transition needs \"conditions\" or an \"exitTime\""},
+        BadCase{"tinyLoopWithEvents",
+                STATES(R"({"name":"A","clip":{"loop":true,"length":1e-20,"events":[{"time":0,"operation":"Hit"}]}})"),
+                "$.states[0].clip.length: a looping clip with events must last at least 0.01 s, got 1e-20"},
+        BadCase{"eventTimeBeyondAnHour",
+                STATES(R"({"name":"A","clip":{"events":[{"time":1e9,"operation":"Hit"}]}})"),
+                "$.states[0].clip.events[0].time: expected a number from 0 to 3600, got 1000000000"},
         BadCase{"parameterType",
                 R"({"format":1,"parameters":[{"name":"p","type":"int"}],"states":[]})",
                 "$.parameters[0].type: expected one of the AnimatorParameterType values (bool, float, trigger), got \"int\""}),

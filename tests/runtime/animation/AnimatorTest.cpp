@@ -48,6 +48,9 @@ struct EventCase {
   int expectedHits;
   long long firstFrame;  // frame counter of the first call (0-based), -1 when none
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 
 class AnimatorEventTiming : public AnimatorTest, public ::testing::WithParamInterface<EventCase> {};
 
@@ -157,6 +160,9 @@ struct StepCase {
   std::function<void(Animator&)> act;
   const char* expectedState;
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 
 class AnimatorTransitions : public AnimatorTest, public ::testing::WithParamInterface<std::vector<StepCase>> {};
 

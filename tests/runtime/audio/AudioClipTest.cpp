@@ -22,6 +22,8 @@ struct SynthCase {
   int sampleRate;
   size_t frames;
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const SynthCase& c, std::ostream* os) { *os << c.name; }
 
 class SynthLengths : public ::testing::TestWithParam<SynthCase> {};
 
@@ -95,6 +97,7 @@ struct BadSound {
   const char* json;
   const char* expected;
 };
+void PrintTo(const BadSound& c, std::ostream* os) { *os << c.name; }
 
 class SoundLoadErrors : public ::testing::TestWithParam<BadSound> {};
 
@@ -121,7 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadSound{"partKeyBesideParts", R"({"format":1,"wave":"sine","parts":[{"wave":"sine","frequency":440,"duration":1}]})",
                  "$.wave: with \"parts\" every part carries its own \"wave\""},
         BadSound{"tooLong", R"({"format":1,"wave":"sine","frequency":440,"duration":600})",
-                 "$.duration: expected a number from 0 to 30, got 600"}),
+                 "$.duration: expected a number from 0 to 30, got 600"},
+        // What a sound may cost to make on its first play: a frozen first click otherwise.
+        BadSound{"tooManyParts", R"({"format":1,"parts":[{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1},{"wave":"sine","frequency":440,"duration":0.1}]})",
+                 "$.parts: expected 1 to 32 items, got 33"},
+        BadSound{"tooMuchTone", R"({"format":1,"parts":[{"wave":"sine","frequency":440,"duration":30},{"wave":"sine","frequency":440,"duration":30},{"wave":"sine","frequency":440,"duration":30}]})",
+                 "$.parts: the parts add up to 90 s of tone; at most 60 s"},
+        BadSound{"sampleRateAsFloat", R"({"format":1,"wave":"sine","frequency":440,"duration":1,"sampleRate":4.4e4})",
+                 "$.sampleRate: expected an integer, got the number 44000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A minimal RIFF file around the given sample bytes.

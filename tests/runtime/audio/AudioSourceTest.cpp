@@ -31,19 +31,19 @@ class SilentAudio : public ::testing::Test {
   Asset<AudioClip> half;  // 0.5 s = 25 frames
 };
 
-TEST(AudioOutputChoice, HeadlessRunsSilentWithOneWarning) {
+TEST(AudioOutputChoice, HeadlessRunsSilentWithOneInformationLine) {
   LogCapture log;
   auto e = testing_support::MakeEngine();
   auto* sys = e->GetSystem<AudioSystem>();
   ASSERT_TRUE(sys);
   EXPECT_TRUE(sys->silent());
-  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Audio: headless run, no sound device opened; sound is silent"));
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "Audio: headless run, no sound device opened; sound is silent"));
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0) << "a headless run was asked not to open one";
   auto* s = e->CreateObject("S")->AddComponent<AudioSource>();
   s->clip = Asset<AudioClip>(audio_test::Synth(audio_test::Tone(300, 0.1f)));
   s->Play();
   for (int i = 0; i < 10; ++i) e->Frame();
-  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 0) << "playing silently is not a problem either";
 }
 
 TEST_F(SilentAudio, PlayEndsAfterTheClipInGameTime) {
@@ -63,6 +63,9 @@ struct ClockCase {
   float timeScale;
   int framesToEnd;  // -1: still playing after 100 frames
 };
+// ctest shows a case by its name, not by its bytes.
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SilentClock : public SilentAudio, public ::testing::WithParamInterface<ClockCase> {};
 
