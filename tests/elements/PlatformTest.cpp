@@ -48,7 +48,7 @@ class Platforms : public idea_test::IdeaWorld {
 TEST_F(Platforms, AHiddenPlatformShowsItsHiddenLookAndIsNotSolidUntilRevealed) {
   PlatformBase* p = Make(true);
   EXPECT_FALSE(p->IsActivated());
-  EXPECT_EQ(Sprite(p), "sprites/elements/platform_3x0.5_hidden.svg");
+  EXPECT_EQ(Sprite(p), "sprites/elements/platform_hidden.svg");
   EXPECT_FALSE(Solid(p));
   ASSERT_NE(Sparkle(), nullptr);
   EXPECT_FALSE(Sparkle()->activeSelf());
@@ -56,7 +56,7 @@ TEST_F(Platforms, AHiddenPlatformShowsItsHiddenLookAndIsNotSolidUntilRevealed) {
   p->spriteRenderer->color.a = 0.4f;
   p->Activate();
   EXPECT_TRUE(p->IsActivated());
-  EXPECT_EQ(Sprite(p), "sprites/elements/platform_3x0.5.svg");
+  EXPECT_EQ(Sprite(p), "sprites/elements/platform.svg");
   EXPECT_FLOAT_EQ(p->spriteRenderer->color.a, 1.0f) << "full opacity";
   EXPECT_TRUE(Solid(p));
   EXPECT_TRUE(Sparkle()->activeSelf()) << "the reveal effect plays";
@@ -97,7 +97,7 @@ TEST_F(Platforms, WithoutTheHiddenSpriteAHiddenPlatformIsNotDrawn) {
   EXPECT_FALSE(p->spriteRenderer->enabled());
   p->Activate();
   EXPECT_TRUE(p->spriteRenderer->enabled());
-  EXPECT_EQ(Sprite(p), "sprites/elements/platform_3x0.5.svg");
+  EXPECT_EQ(Sprite(p), "sprites/elements/platform.svg");
 }
 
 }  // namespace

@@ -359,13 +359,19 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         if (c.count <= 0) break;
         SDL_Texture* tex = nullptr;
         if (c.sprite) tex = spriteTexture(c.sprite, c.rasterW, c.rasterH)->texture;
+        // The vertices carry the tint; a simple sprite drawn earlier from the same raster left its own in the
+        // texture's modulation.
+        if (tex) {
+          sdl.SetTextureColorMod(tex, 255, 255, 255);
+          sdl.SetTextureAlphaMod(tex, 255);
+        }
+        const bool broken = c.sprite && !tex;  // magenta, as a simple sprite that cannot be drawn
         verts.resize(static_cast<size_t>(c.count));
         for (int i = 0; i < c.count; ++i) {
           const DrawVertex& v = list.vertices[static_cast<size_t>(c.first + i)];
-          verts[static_cast<size_t>(i)] = SDL_Vertex{SDL_FPoint{v.x, v.y},
-                                                     SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b),
-                                                               Byte(v.color.a)},
-                                                     SDL_FPoint{v.u, v.v}};
+          SDL_Color col = broken ? SDL_Color{255, 0, 255, 255}
+                                 : SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+          verts[static_cast<size_t>(i)] = SDL_Vertex{SDL_FPoint{v.x, v.y}, col, SDL_FPoint{v.u, v.v}};
         }
         sdl.RenderGeometry(renderer_, tex, verts.data(), c.count, nullptr, 0);
         break;
