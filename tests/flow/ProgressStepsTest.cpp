@@ -25,6 +25,8 @@ constexpr const char* kCompleteSound = "sounds/ui/progress_complete.json";
 // From the step an item arrives to the step its benefit comes: the first element fills from 0 at 1 a second, 0.02 a
 // step; fifty additions of 0.02 fall just short of 1 in single precision, and the 51st lands on it.
 constexpr int kStepsToShowTheFirstStep = 51;
+// From the first fill of 0.2 that the next element shows meanwhile: 0.8 to go, in 40 additions and a last short one.
+constexpr int kStepsFromAFirstFill = 41;
 
 class ProgressSteps : public progress_test::ProgressWorld {
  protected:
@@ -135,6 +137,16 @@ TEST_F(ProgressSteps, TwoItemsPickedUpInOneStepEachHandOutTheirOwnStepInTurn) {
   const nlohmann::json report = engine->BuildReport();
   EXPECT_EQ(report["progressSteps"], 2);
   EXPECT_EQ(report["elementsRevealed"], 2) << "Bridge and Shelf; the Ledge was there already";
+}
+
+TEST_F(ProgressSteps, TheNextStepsFirstFillShortensItsWait) {
+  Play();
+  TouchWithIdea("ItemA");
+  ASSERT_GT(FramesUntil([&] { return Revealed("Bridge"); }), 0);
+  ASSERT_GT(FramesUntil([&] { return Element(1)->CurrentValue == 0.2f; }), 0) << "it shows its first fill";
+  TouchWithIdea("ItemB");
+  ASSERT_GT(FramesUntil([&] { return ld()->CurrentNSBProgress == 2; }), 0);
+  EXPECT_EQ(FramesUntil([&] { return Revealed("Shelf"); }), kStepsFromAFirstFill);
 }
 
 TEST_F(ProgressSteps, TheRunReportStartsWithNoStepsAndNothingRevealed) {
