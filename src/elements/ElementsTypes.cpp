@@ -6,6 +6,7 @@
 #include "elements/GroundBehaviour.h"
 #include "elements/PFxBehaviour.h"
 #include "elements/PlatformBase.h"
+#include "elements/ProgressHandBehavior.h"
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/physics/Collider2D.h"
@@ -40,11 +41,22 @@ void RegisterActivatable(qr::Registry& r) {
   r.Component<GroundBehaviour>("GroundBehaviour");
 }
 
+void RegisterProgressItems(qr::Registry& r) {
+  using P = ProgressHandBehavior;
+  r.Component<P>("ProgressHandBehavior")
+      .Field("MoveTowardSpeed", &P::MoveTowardSpeed)
+      .Positive()
+      .Field("FinishOnPauseEnd", &P::FinishOnPauseEnd)
+      .Operation("OnFinished", &P::OnFinished)
+      .Operation("OnFinishedAction", &P::OnFinishedAction);
+}
+
 }  // namespace
 
 void RegisterElementsTypes(qr::Registry& r) {
   RegisterGoalAndHazards(r);
   RegisterActivatable(r);
+  RegisterProgressItems(r);
 }
 
 }  // namespace quill

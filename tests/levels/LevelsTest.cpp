@@ -261,8 +261,8 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     uint64_t positions, report;
   };
   const Stored stored[] = {
-      {"Level1", 0x21ba6535d97bbddeull, 0x4a2e9e13a46049d3ull},
-      {"Level2", 0xd483770461a9acc3ull, 0xb9777f42a84495b9ull},
+      {"Level1", 0x21ba6535d97bbddeull, 0x2b4cfbc69514974cull},
+      {"Level2", 0xd483770461a9acc3ull, 0xe230d4d1aca6146cull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
