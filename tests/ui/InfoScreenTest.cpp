@@ -38,10 +38,6 @@ using qr::Ref;
 
 namespace {
 
-// Stands for drag-and-drop placement's tool-button component, which info screens find by its registered name.
-class DraggableStandIn : public qr::Component {};
-void RegisterStandIns(qr::Registry& r) { r.Component<DraggableStandIn>("DraggableBehavior"); }
-
 // A level with the shipped HUD, an avatar and one opaque level object ("Goal") to lift; `ideas` to release (0: the
 // level is over from its first step), `extra` objects appended.
 std::string LevelScene(int ideas, const std::string& extra = "") {
@@ -64,7 +60,6 @@ std::string LevelScene(int ideas, const std::string& extra = "") {
 class InfoScreens : public testing::Test {
  protected:
   void SetUp() override {
-    testing_support::UseTestTypes(&RegisterStandIns);
     engine = testing_support::MakeEngine();
     Load(LevelScene(1));
   }
