@@ -432,7 +432,7 @@ TEST_F(ShippedLevels, ALevelWithToolsScoresLessWithoutThem) {
     std::vector<int> finishPoints;
     int died;
   };
-  const Point level3{1.79, -1.15}, level4{5.79, -1.15};
+  const Point level3{1.79, -1.15}, level4{5.8, -0.64};
   const Case cases[] = {
       {"only play", "Level3", level3, "", std::vector<int>(6, 0), 6},
       {"the bridge's ladder only", "Level3", level3, Drag(60, 0, {0.6, -3.5}), std::vector<int>(6, 10), 0},
