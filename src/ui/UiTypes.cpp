@@ -21,8 +21,10 @@
 #include "ui/ScoreDisplay.h"
 #include "ui/SettingsNotice.h"
 #include "ui/ShowInfoScreen.h"
+#include "ui/ShowInfoScreenOnObjectClick.h"
 #include "ui/ToggleButtonGraphics.h"
 #include "ui/ToolButtonController.h"
+#include "ui/ToolExplanation.h"
 
 namespace quill {
 
@@ -65,6 +67,21 @@ void RegisterInfoScreens(qr::Registry& r) {
       .Field("IsFirstTutorialScreen", &S::IsFirstTutorialScreen)
       .Operation("SpawnInfoScreen", &S::SpawnInfoScreen)
       .Operation("SpawnAsTutorial", &S::SpawnAsTutorial);
+
+  using C = ShowInfoScreenOnObjectClick;
+  r.Component<C>("ShowInfoScreenOnObjectClick")
+      .Field("infoScreenPrefab", &C::infoScreenPrefab)
+      .Field("objectsToHighlight", &C::objectsToHighlight)
+      .Field("mainHighlight", &C::mainHighlight)
+      .Field("normalLayer", &C::normalLayer)
+      .Field("highlightLayer", &C::highlightLayer)
+      .Operation("IgnoreNextPointer", &C::IgnoreNextPointer)
+      .Operation("OnObjectClicked", &C::OnObjectClicked);
+
+  r.Component<ToolExplanation>("ToolExplanation")
+      .Field("toolIndex", &ToolExplanation::toolIndex)
+      .Range(0, 3)
+      .Field("explanation", &ToolExplanation::explanation);
 
   // Game flow asks for info screens through its hooks: it sits below the interface and cannot name it.
   FlowHooks::isInfoScreenVisible = [](qr::Engine& engine) { return InfoScreenBehavior::isInfoScreenVisible(engine); };
