@@ -189,10 +189,10 @@ TEST(LocalGamesClient, AKillDuringAReportLeavesTheBoardBeforeOrAfterIt) {
 }
 
 // The same at moments nobody chose: the child reports rising scores and says on a pipe after each completed
-// report; killed after a few milliseconds, the board holds the last one it confirmed or the one after it.
+// report; killed a few milliseconds after its first report, the board holds the last one it confirmed or the one
+// after it.
 TEST(LocalGamesClient, KillsAtAnyMomentNeverLoseAConfirmedReport) {
-  int64_t mostConfirmed = 0;
-  for (int delayMs : {2, 7, 15, 30, 60}) {
+  for (int delayMs : {0, 1, 3, 7, 15}) {
     const fs::path dir = testing_support::TempDir("local-games-kill-any");
     int pipeFd[2];
     ASSERT_EQ(pipe(pipeFd), 0);
@@ -211,23 +211,22 @@ TEST(LocalGamesClient, KillsAtAnyMomentNeverLoseAConfirmedReport) {
       }
     }
     close(pipeFd[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    int64_t confirmed = 0, v = 0;
+    // Timed from the first confirmed report, so a slow start of the child does not make the kill come too early.
+    const bool started = read(pipeFd[0], &confirmed, sizeof confirmed) == static_cast<ssize_t>(sizeof confirmed);
+    EXPECT_TRUE(started) << "the child made no report";
+    if (started) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
-    int64_t confirmed = 0, v = 0;
     while (read(pipeFd[0], &v, sizeof v) == sizeof v) confirmed = v;
     close(pipeFd[0]);
     const int64_t stored = StoredScore(dir, "b");
-    if (confirmed > 0) {
-      EXPECT_GE(stored, confirmed) << "a report that completed is never lost (killed after " << delayMs << " ms)";
-    }
+    EXPECT_GE(stored, confirmed) << "a report that completed is never lost (killed after " << delayMs << " ms)";
     EXPECT_LE(stored, confirmed + 1) << "nor is a report seen that had not been made";
-    mostConfirmed = std::max(mostConfirmed, confirmed);
     fs::remove_all(dir);
   }
-  EXPECT_GT(mostConfirmed, 0) << "the kills came after reports had been made";
 }
 
 }  // namespace
