@@ -89,16 +89,20 @@ Asset<TextAsset> AssetDb::LoadText(const std::string& resourcePath) {
     return Asset<TextAsset>(std::static_pointer_cast<const TextAsset>(it->second));
   fs::path base;
   if (!ResolveDataPath("resources/" + resourcePath, base)) return {};
-  for (const char* ext : {"", ".txt", ".csv", ".json", ".bytes"}) {
-    fs::path f = base;
-    f += ext;
-    std::string text;
-    if (fs::is_regular_file(f) && ReadFileText(f, text)) {
-      auto asset = std::make_shared<TextAsset>(TextAsset{resourcePath, std::move(text)});
-      cache_[key] = asset;
-      return Asset<TextAsset>(asset);
+  // The data folder's resources first, then the folders made by the build (the version it writes).
+  std::vector<fs::path> bases{base};
+  for (const fs::path& extra : resourceFolders_) bases.push_back(extra / resourcePath);
+  for (const fs::path& b : bases)
+    for (const char* ext : {"", ".txt", ".csv", ".json", ".bytes"}) {
+      fs::path f = b;
+      f += ext;
+      std::string text;
+      if (fs::is_regular_file(f) && ReadFileText(f, text)) {
+        auto asset = std::make_shared<TextAsset>(TextAsset{resourcePath, std::move(text)});
+        cache_[key] = asset;
+        return Asset<TextAsset>(asset);
+      }
     }
-  }
   return {};
 }
 
