@@ -23,6 +23,9 @@ struct InputEvent {
   Vector2 position;  // pointer events
   int button = 0;    // 0 = primary (left button or the single touch)
   std::string key;   // key events
+  // The position is a world point, turned into pixels through the main camera when the event is delivered (replays
+  // that must survive a change of screen size give positions this way).
+  bool worldUnits = false;
   std::string text = {};  // Text, Clipboard
   Vector2 scroll = {};    // Wheel
 };
@@ -36,7 +39,7 @@ class InputQueue {
   void Push(InputEvent e);
   // Removes and returns the events stamped with `frame` or earlier, in the order they were pushed.
   std::vector<InputEvent> Take(long long frame);
-  bool empty() const { return events_.empty(); }
+  bool empty() const { return head_ == events_.size(); }
   long long LastFrame() const;
 
   // Key state of the current frame, kept by the engine as it delivers events.
@@ -66,7 +69,10 @@ class InputQueue {
   bool textInputWanted_ = false;
   std::string clipboard_;
   std::function<void(const std::string&)> clipboardSink_;
+  // Taken events are only counted off the front (head_) and dropped in bulk, so a replay of many events costs the
+  // same per frame as a short one.
   std::vector<InputEvent> events_;
+  size_t head_ = 0;
   std::set<std::string> downThisFrame_, held_;
   Vector2 pointer_;
   bool pointerPressed_ = false;

@@ -431,7 +431,7 @@ class Registry {
       info.factory = [] { return std::shared_ptr<qr::Component>(std::make_shared<C>()); };
     }
     info.isInstance = [](const qr::Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
-    info.pointerHandlers = PointerHandlersOf<C>();
+    info.pointerHandlers = qr::PointerHandlersOf<C>();
     return TypeBuilder<C>(*this, info);
   }
 
@@ -451,22 +451,6 @@ class Registry {
     NewEnum(std::move(name), typeid(E), std::move(v));
   }
 
-  // &C::f names the class that last declared f: still Component's own when C does not override it.
-  template <class C>
-  static constexpr unsigned PointerHandlersOf() {
-    using Fn = void (qr::Component::*)(PointerEventData&);
-    unsigned bits = 0;
-    bits |= std::is_same_v<decltype(&C::OnPointerEnter), Fn> ? 0u : 1u << 0;
-    bits |= std::is_same_v<decltype(&C::OnPointerExit), Fn> ? 0u : 1u << 1;
-    bits |= std::is_same_v<decltype(&C::OnPointerDown), Fn> ? 0u : 1u << 2;
-    bits |= std::is_same_v<decltype(&C::OnPointerUp), Fn> ? 0u : 1u << 3;
-    bits |= std::is_same_v<decltype(&C::OnPointerClick), Fn> ? 0u : 1u << 4;
-    bits |= std::is_same_v<decltype(&C::OnBeginDrag), Fn> ? 0u : 1u << 5;
-    bits |= std::is_same_v<decltype(&C::OnDrag), Fn> ? 0u : 1u << 6;
-    bits |= std::is_same_v<decltype(&C::OnEndDrag), Fn> ? 0u : 1u << 7;
-    bits |= std::is_same_v<decltype(&C::OnDrop), Fn> ? 0u : 1u << 8;
-    return bits;
-  }
 
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index cpp) const;

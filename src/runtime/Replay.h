@@ -18,6 +18,7 @@ namespace qr {
 //   12 down 640 360        frame, event, pointer position in screen pixels (origin top left)
 //   14 up 640 360
 //   15 move 700 360
+//   16 down world 2.5 -3.5 a world point, turned into pixels through the main camera when it is delivered
 //   20 keydown Escape      SDL key names
 //   22 text Ada%20L        typed text, spaces and '%' as %XX (also "clipboard TEXT", before a paste key)
 //   23 wheel 0 -1          the mouse wheel, in notches
@@ -26,6 +27,12 @@ namespace qr {
 //
 // Lines starting with # are comments.
 struct Replay {
+  // The largest screen side a run takes, from a replay's "screen" line or --size: a picture of 16384 x 16384
+  // pixels is already a gigabyte.
+  static constexpr int kMaxScreenSide = 16384;
+  // The longest real frame a "dt" line may give, in seconds.
+  static constexpr double kMaxFrameSeconds = 60;
+
   int version = 1;
   int screenWidth = 1280, screenHeight = 720;
   uint64_t seed = 0;  // 0 = the project's seed
@@ -38,6 +45,8 @@ struct Replay {
   static bool Parse(const std::string& text, const std::string& fileName, Replay& out, std::vector<std::string>& errors);
   static bool Load(const std::string& file, Replay& out, std::vector<std::string>& errors);
   std::string Serialize() const;
+  // Writes the file and checks that all of it reached the disk; false with the reason otherwise.
+  bool Save(const std::string& file, std::string& error) const;
   bool Save(const std::string& file) const;
 };
 

@@ -186,8 +186,9 @@ void InputField::Refresh() {
   anchor_ = OnBoundary(text_, anchor_);
   if (!t) return;
   const Metrics m = Measure();
+  const std::filesystem::path& fonts = engine().assets().dataDir();  // where the drawing finds its fonts
   auto width = [&](size_t a, size_t b) {
-    return TextMetrics::Width(std::string_view(text_).substr(a, b - a), m.pixelSize, m.bold);
+    return TextMetrics::Width(fonts, std::string_view(text_).substr(a, b - a), m.pixelSize, m.bold);
   };
   if (!m.ok || width(0, text_.size()) <= m.screen.width) {
     drawStart_ = 0;
@@ -212,13 +213,14 @@ float InputField::CaretScreenX(size_t pos) const {
   if (!m.ok) return 0;
   pos = std::clamp(OnBoundary(text_, pos), drawStart_, drawEnd_);
   const std::string_view shown = std::string_view(text_).substr(drawStart_, drawEnd_ - drawStart_);
-  const float full = TextMetrics::Width(shown, m.pixelSize, m.bold);
+  const std::filesystem::path& fonts = engine().assets().dataDir();
+  const float full = TextMetrics::Width(fonts, shown, m.pixelSize, m.bold);
   // Where drawing puts the line: the same alignment and the same rounding to whole pixels.
   float x0 = m.column == 0 ? m.screen.x
              : m.column == 1 ? m.screen.x + (m.screen.width - full) * 0.5f
                              : m.screen.x + m.screen.width - full;
   x0 = std::round(x0);
-  return x0 + TextMetrics::Width(shown.substr(0, pos - drawStart_), m.pixelSize, m.bold);
+  return x0 + TextMetrics::Width(fonts, shown.substr(0, pos - drawStart_), m.pixelSize, m.bold);
 }
 
 size_t InputField::PositionAtScreenX(float x) const {
@@ -387,7 +389,7 @@ void InputFieldCaret::Emit(DrawList& out, Rect, int outputH, Color tint, const S
   const InputField::Metrics m = f->Measure();
   if (!m.ok) return;
   const Text* t = f->textComponent.Get();
-  const float lineH = TextMetrics::LineHeight(m.pixelSize, m.bold);
+  const float lineH = TextMetrics::LineHeight(f->engine().assets().dataDir(), m.pixelSize, m.bold);
   // The line's place inside the Text's rectangle, as drawing places it (top-left origin).
   const int row = t ? static_cast<int>(t->alignment) / 3 : 1;
   const float top = static_cast<float>(outputH) - m.screen.y - m.screen.height;

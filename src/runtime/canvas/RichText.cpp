@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/Engine.h"
 #include "runtime/Transform.h"
 #include "runtime/canvas/RectTransform.h"
 #include "runtime/render/TextMetrics.h"
@@ -153,7 +154,8 @@ void RichText::Layout(Rect screen, float scale) const {
   for (auto& id : ids) links_.push_back({id, {}, {}});
   segments_.clear();
   pixelSize_ = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
-  lineHeight_ = std::max(TextMetrics::LineHeight(pixelSize_, false), TextMetrics::LineHeight(pixelSize_, true));
+  const std::filesystem::path& fonts = engine().assets().dataDir();  // where the drawing finds its fonts
+  lineHeight_ = std::max(TextMetrics::LineHeight(fonts, pixelSize_, false), TextMetrics::LineHeight(fonts, pixelSize_, true));
   auto isBold = [&](int run) { return bold || runs_[static_cast<size_t>(run)].bold; };
 
   // Words (pieces of one or more runs with no space between), spaces and line breaks, in order.
@@ -188,7 +190,7 @@ void RichText::Layout(Rect screen, float scale) const {
     }
   }
   for (Item& it : items)
-    for (const Piece& p : it.pieces) it.width += TextMetrics::Width(p.text, pixelSize_, isBold(p.run));
+    for (const Piece& p : it.pieces) it.width += TextMetrics::Width(fonts, p.text, pixelSize_, isBold(p.run));
 
   // Lines: words go on while they fit; a space at the end of a line takes no room.
   std::vector<std::vector<Piece>> lines(1);
@@ -234,7 +236,7 @@ void RichText::Layout(Rect screen, float scale) const {
     }
     float lineWidth = 0;
     for (Segment& s : segs) {
-      s.box.width = TextMetrics::Width(s.text, pixelSize_, isBold(s.run));
+      s.box.width = TextMetrics::Width(fonts, s.text, pixelSize_, isBold(s.run));
       lineWidth += s.box.width;
     }
     float sx = column == 0 ? screen.x : column == 1 ? screen.x + (screen.width - lineWidth) * 0.5f
