@@ -36,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/IdeaBehavior.h"
+#include "app/DataDir.h"
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "runtime/Assets.h"
@@ -261,8 +262,8 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     uint64_t positions, report;
   };
   const Stored stored[] = {
-      {"Level1", 0x21ba6535d97bbddeull, 0x4a2e9e13a46049d3ull},
-      {"Level2", 0xd483770461a9acc3ull, 0xb9777f42a84495b9ull},
+      {"Level1", 0x21ba6535d97bbddeull, 0x349f5fa96be14defull},
+      {"Level2", 0xd483770461a9acc3ull, 0x796c729f84f62cddull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -276,6 +277,7 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     ASSERT_TRUE(qr::Replay::Load(Solution(level.scene), replay, errors));
     qr::EngineConfig config = qr::EngineConfig::Scratch(testing_support::DataDir());
     config.seed = replay.seed;
+    config.resourceFolders = {quill::BuildResourcesDir()};  // as the executable finds the version
     auto engine = std::make_unique<qr::Engine>(config);
     qr::InstallRuntimeSystems(*engine);
     engine->SetScreenSize(replay.screenWidth, replay.screenHeight);
