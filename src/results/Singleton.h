@@ -27,7 +27,8 @@ class Singleton : public qr::Component {
     OnAwake();
   }
   void OnDestroy() override {
-    if (engine().GetSingleton<T>() == this) engine().SetSingleton<T>(nullptr);
+    qr::Engine& e = engine();
+    if (e.GetSingleton<T>() == this) e.SetSingleton<T>(nullptr);
   }
 
  protected:

@@ -301,3 +301,17 @@ TEST(GooglePlayController, UsesTheLocalClientByDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main menu brings the games service, so a report of it says whether the player is signed in.
+TEST(GamesServiceReport, AMainMenuRunReportsSignedIn) {
+  std::string out, err;
+  ASSERT_EQ(testing_support::RunQuillory("--headless --scene MainMenu --steps 5 --report", &out, &err), 0) << err;
+  const nlohmann::json report = nlohmann::json::parse(out);
+  ASSERT_TRUE(report.contains("signedIn")) << out;
+  EXPECT_TRUE(report["signedIn"].is_boolean()) << out;
+  EXPECT_EQ(report["errors"], 0);
+}
+
+}  // namespace

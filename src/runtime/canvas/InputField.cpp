@@ -96,9 +96,13 @@ std::string Head(const std::string& s, size_t chars) {
 
 }  // namespace
 
+size_t InputField::Limit() const {
+  return characterLimit > 0 ? std::min(static_cast<size_t>(characterLimit), kMaxCharacters) : kMaxCharacters;
+}
+
 void InputField::SetTextWithoutNotify(std::string value) {
   value = Sanitize(value);
-  if (characterLimit > 0) value = Head(value, static_cast<size_t>(characterLimit));
+  value = Head(value, Limit());
   text_ = std::move(value);
   caret_ = anchor_ = text_.size();
   Refresh();
@@ -186,6 +190,10 @@ void InputField::Refresh() {
   anchor_ = OnBoundary(text_, anchor_);
   if (!t) return;
   const Metrics m = Measure();
+  // Measuring is the costly part, and most frames change nothing.
+  const ShownKey key{text_, caret_, m.screen, m.pixelSize, m.bold};
+  if (shownFor_ && *shownFor_ == key && t->text == text_.substr(drawStart_, drawEnd_ - drawStart_)) return;
+  shownFor_ = key;
   const std::filesystem::path& fonts = engine().assets().dataDir();  // where the drawing finds its fonts
   auto width = [&](size_t a, size_t b) {
     return TextMetrics::Width(fonts, std::string_view(text_).substr(a, b - a), m.pixelSize, m.bold);
@@ -317,11 +325,8 @@ void InputField::DeleteRange(size_t from, size_t to) {
 void InputField::Insert(std::string typed) {
   typed = Sanitize(typed);
   const size_t a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
-  if (characterLimit > 0) {
-    const size_t kept = CountChars(text_) - CountChars(text_, a, b);
-    const size_t room = static_cast<size_t>(characterLimit) > kept ? static_cast<size_t>(characterLimit) - kept : 0;
-    typed = Head(typed, room);
-  }
+  const size_t kept = CountChars(text_) - CountChars(text_, a, b);
+  typed = Head(typed, Limit() > kept ? Limit() - kept : 0);
   if (typed.empty() && a == b) return;
   text_.replace(a, b - a, typed);
   caret_ = anchor_ = a + typed.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "runtime/ActionList.h"
@@ -29,15 +30,18 @@ class InputFieldCaret;
 //   Return              ends the edit and submits (onSubmit, then onEndEdit)
 //   Escape              ends the edit and puts back the text it had when the edit began (onEndEdit)
 // Line breaks and tabs in typed or pasted text become spaces, other control characters are dropped; the text never
-// exceeds `characterLimit` characters (0: no limit), an insertion that does not fit is cut at the limit. A
-// character is a Unicode code point: carets and limits never split one. `readOnly` allows moving, selecting and
-// copying only. Losing the keyboard ends the edit (onEndEdit) too.
+// exceeds `characterLimit` characters (0: none but kMaxCharacters), an insertion that does not fit is cut at the
+// limit. A character is a Unicode code point: carets and limits never split one. `readOnly` allows moving,
+// selecting and copying only. Losing the keyboard ends the edit (onEndEdit) too.
 //
 // Changes raise onValueChanged; data calls bound to it, onEndEdit and onSubmit get the text when their operation
 // takes a string. The Text shows the part of the text that fits its rectangle around the caret, so a long name
 // scrolls sideways as the caret moves; the caret and the selection are drawn by a child the field adds to the Text.
 class InputField : public Selectable, public IKeyboardHandler {
  public:
+  // However long a paste, no field holds more: one line of a name, not a document (also with no characterLimit).
+  static constexpr size_t kMaxCharacters = 1024;
+
   Ref<Text> textComponent;
   Ref<Graphic> placeholder;
   int characterLimit = 0;
@@ -106,6 +110,16 @@ class InputField : public Selectable, public IKeyboardHandler {
     int column = 0;  // 0 left, 1 centre, 2 right
   };
   Metrics Measure() const;
+  size_t Limit() const;
+  struct ShownKey {
+    std::string text;
+    size_t caret;
+    Rect screen;
+    int pixelSize;
+    bool bold;
+    bool operator==(const ShownKey&) const = default;
+  };
+  std::optional<ShownKey> shownFor_;
   std::string text_;
   std::string editStartText_;
   size_t caret_ = 0, anchor_ = 0;

@@ -214,6 +214,17 @@ TEST(InputField, TextIsCutToTheLimitAndCleanedWhenSetByCode) {
   EXPECT_EQ(s.shown->text, "Ada ");
 }
 
+// A paste of a whole document into a field without a limit still leaves one line of a name, at once.
+TEST(InputField, AFieldWithoutALimitStillHoldsNoDocument) {
+  FieldStage s;
+  s.field->characterLimit = 0;
+  s.field->ActivateInputField();
+  s.Paste(std::string(200000, 'a'));
+  EXPECT_EQ(s.field->text().size(), InputField::kMaxCharacters);
+  s.engine->Frame();
+  EXPECT_EQ(s.field->drawEnd(), s.field->text().size());
+}
+
 TEST(InputField, PlaceholderShowsOnlyWhileEmpty) {
   FieldStage s;
   auto* hint = s.engine->Find("hint")->GetComponent<Text>();
