@@ -203,6 +203,11 @@ void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot,
         rt->screenRect_ = Project(in.camera, rt->screenRect_);
       size = {rt->rect_.width, rt->rect_.height};
       pivot = rt->pivot;
+      // Wholly outside a mask: neither drawn nor hit, and neither is anything inside it (the rows of a long list
+      // out of view), so it is not worth walking further; it is laid out again when it comes into view.
+      const bool outside = mask && !(Intersect(*mask, rt->screenRect_).width > 0 &&
+                                     Intersect(*mask, rt->screenRect_).height > 0);
+      if (outside) continue;
       Graphic* gr = cgo->GetComponent<Graphic>();
       if (gr && gr->isActiveAndEnabled()) {
         Color tint{1, 1, 1, a};
@@ -211,13 +216,9 @@ void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot,
           tint = tint * s->CurrentTint();
           swap = s->CurrentSprite();
         }
-        // Wholly outside a mask: neither drawn nor hit, and not worth keeping (the rows of a long list).
-        const bool shown = !mask || (Intersect(*mask, rt->screenRect_).width > 0 &&
-                                     Intersect(*mask, rt->screenRect_).height > 0);
-        if (shown)
-          batches_[static_cast<size_t>(b)].elements.push_back({gr, rt->screenRect_, tint, swap,
-                                                                gr->raycastTarget && bl && recv, mask != nullptr,
-                                                                mask ? *mask : Rect{}});
+        batches_[static_cast<size_t>(b)].elements.push_back({gr, rt->screenRect_, tint, swap,
+                                                              gr->raycastTarget && bl && recv, mask != nullptr,
+                                                              mask ? *mask : Rect{}});
       }
       if (rt->mask_) {
         childMask = mask ? Intersect(*mask, rt->screenRect_) : rt->screenRect_;
