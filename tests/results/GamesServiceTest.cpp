@@ -8,6 +8,7 @@
 #include "flow/GInstance.h"
 #include "results/GooglePlayController.h"
 #include "results/ScriptedGamesClient.h"
+#include "runtime/Handle.h"
 #include "runtime/Log.h"
 #include "support/TestSupport.h"
 
@@ -265,9 +266,9 @@ TEST(GooglePlayController, AchievementsNeedASignIn) {
 TEST(GooglePlayController, ASecondCopyRemovesItselfAndTheFirstSurvivesSceneLoads) {
   ServiceStage s;
   s.games->debug = true;
-  auto* copy = s.engine->CreateObject("Copy")->AddComponent<GooglePlayController>();
+  qr::Ref<GooglePlayController> copy(s.engine->CreateObject("Copy")->AddComponent<GooglePlayController>());
   s.Frames(1);
-  EXPECT_FALSE(qr::Alive(copy));
+  EXPECT_FALSE(copy) << "gone with its object";
   EXPECT_EQ(GooglePlayController::instance(*s.engine), s.games);
   EXPECT_EQ(s.client->Count("Initialize"), 1) << "the copy sets nothing up";
   s.engine->LoadSceneNow(testing_support::CompileScene(*s.engine, R"({"format":1,"objects":[]})", "Other"));
