@@ -10,6 +10,7 @@
 #include "elements/ObjectRotator.h"
 #include "elements/PFxBehaviour.h"
 #include "elements/PlatformBase.h"
+#include "elements/ProgressHandBehavior.h"
 #include "elements/Rotator.h"
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
@@ -73,12 +74,23 @@ void RegisterDecoration(qr::Registry& r) {
       .Field("MoveAxisY", &ImageSineMovement::MoveAxisY);
 }
 
+void RegisterProgressItems(qr::Registry& r) {
+  using P = ProgressHandBehavior;
+  r.Component<P>("ProgressHandBehavior")
+      .Field("MoveTowardSpeed", &P::MoveTowardSpeed)
+      .Positive()
+      .Field("FinishOnPauseEnd", &P::FinishOnPauseEnd)
+      .Operation("OnFinished", &P::OnFinished)
+      .Operation("OnFinishedAction", &P::OnFinishedAction);
+}
+
 }  // namespace
 
 void RegisterElementsTypes(qr::Registry& r) {
   RegisterDecoration(r);
   RegisterGoalAndHazards(r);
   RegisterActivatable(r);
+  RegisterProgressItems(r);
 }
 
 }  // namespace quill

@@ -16,6 +16,8 @@
 #include "ui/IngameCanvas.h"
 #include "ui/InfoScreenBehavior.h"
 #include "ui/OutlinedText.h"
+#include "ui/ProgressBarLayout.h"
+#include "ui/ProgressElementController.h"
 #include "ui/ScoreDisplay.h"
 #include "ui/SettingsNotice.h"
 #include "ui/ShowInfoScreen.h"
@@ -129,6 +131,8 @@ void RegisterUiTypes(qr::Registry& r) {
       .Field("progressCompleteSoundID", &IngameCanvas::progressCompleteSoundID)
       .Field("toolBtnRefs", &IngameCanvas::toolBtnRefs)
       .Items(0, 4)
+      .Field("progressElementRefs", &IngameCanvas::progressElementRefs)
+      .Items(0, 5)
       .Field("removeToolInfoScreen", &IngameCanvas::removeToolInfoScreen)
       .Operation("OnPlayClicked", &IngameCanvas::OnPlayClicked)
       .Operation("OnPlayFastClicked", &IngameCanvas::OnPlayFastClicked)
@@ -138,7 +142,26 @@ void RegisterUiTypes(qr::Registry& r) {
       .Operation("UpdateButtonStates", &IngameCanvas::UpdateButtonStates)
       .Operation("EnableToolBtnRefs", &IngameCanvas::EnableToolBtnRefs)
       .Operation("SetToolsActive", &IngameCanvas::SetToolsActive)
-      .Operation("TriggerToolRemoveFadeScreen", &IngameCanvas::TriggerToolRemoveFadeScreen);
+      .Operation("TriggerToolRemoveFadeScreen", &IngameCanvas::TriggerToolRemoveFadeScreen)
+      .Operation("OnProgressCompleted", &IngameCanvas::OnProgressCompleted);
+
+  using P = ProgressElementController;
+  r.Component<P>("ProgressElementController")
+      .Field("ScalerElement", &P::ScalerElement)
+      .Property("progressValue", &P::SetProgressValue)
+      .Range(0, 1)
+      .Field("fillOverTime", &P::fillOverTime)
+      .Field("fillSpeed", &P::fillSpeed)
+      .Positive()
+      .AtMost(1000);
+  r.Component<ProgressBarLayout>("ProgressBarLayout")
+      .Field("fitToLevel", &ProgressBarLayout::fitToLevel)
+      .Field("firstElementX", &ProgressBarLayout::firstElementX)
+      .Range(-10000, 10000)
+      .Field("spacing", &ProgressBarLayout::spacing)
+      .Range(-10000, 10000)
+      .Field("endPadding", &ProgressBarLayout::endPadding)
+      .Range(-10000, 10000);
 
   r.Component<ToolButtonController>("ToolButtonController")
       .Field("TitleElement", &ToolButtonController::TitleElement)

@@ -262,8 +262,8 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     uint64_t positions, report;
   };
   const Stored stored[] = {
-      {"Level1", 0x21ba6535d97bbddeull, 0x349f5fa96be14defull},
-      {"Level2", 0xd483770461a9acc3ull, 0x796c729f84f62cddull},
+      {"Level1", 0x21ba6535d97bbddeull, 0xaf8c858b51ac117eull},
+      {"Level2", 0xd483770461a9acc3ull, 0x30af0f71ec123ddeull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
