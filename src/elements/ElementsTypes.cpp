@@ -1,12 +1,17 @@
 #include "GameTypes.h"
 
 #include "elements/AcidBarrelBehaviour.h"
+#include "elements/CloudManager.h"
 #include "elements/FinishBehavior.h"
 #include "elements/GapBehavior.h"
 #include "elements/GroundBehaviour.h"
+#include "elements/ImageSineMovement.h"
+#include "elements/JumpingIdeaBulbController.h"
+#include "elements/ObjectRotator.h"
 #include "elements/PFxBehaviour.h"
 #include "elements/PlatformBase.h"
 #include "elements/ProgressHandBehavior.h"
+#include "elements/Rotator.h"
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/physics/Collider2D.h"
@@ -41,6 +46,34 @@ void RegisterActivatable(qr::Registry& r) {
   r.Component<GroundBehaviour>("GroundBehaviour");
 }
 
+// Decoration: nothing here touches ideas, tools or the score.
+void RegisterDecoration(qr::Registry& r) {
+  r.Component<JumpingIdeaBulbController>("JumpingIdeaBulbController")
+      .Field("AnimSpeedFactor", &JumpingIdeaBulbController::AnimSpeedFactor)
+      .NotNegative()
+      .Field("AnimCycleOffset", &JumpingIdeaBulbController::AnimCycleOffset)
+      .Range(0, 1);
+  r.Component<CloudManager>("CloudManager")
+      .Field("cloudSize", &CloudManager::cloudSize)
+      .Field("cloudSpeed", &CloudManager::cloudSpeed)
+      .NotNegative()
+      .Field("cloudOffset", &CloudManager::cloudOffset)
+      .Range(0, 1)
+      .Field("cloudAnimProperties", &CloudManager::cloudAnimProperties)
+      .Field("cloudObject", &CloudManager::cloudObject);
+  r.Component<Rotator>("Rotator");
+  r.Component<ObjectRotator>("ObjectRotator")
+      .Field("RotationRate", &ObjectRotator::RotationRate)
+      .Field("RotationAxis", &ObjectRotator::RotationAxis);
+  r.Component<ImageSineMovement>("ImageSineMovement")
+      .Field("MoveDistanceX", &ImageSineMovement::MoveDistanceX)
+      .Field("MoveDistanceY", &ImageSineMovement::MoveDistanceY)
+      .Field("MoveSpeedX", &ImageSineMovement::MoveSpeedX)
+      .Field("MoveSpeedY", &ImageSineMovement::MoveSpeedY)
+      .Field("MoveAxisX", &ImageSineMovement::MoveAxisX)
+      .Field("MoveAxisY", &ImageSineMovement::MoveAxisY);
+}
+
 void RegisterProgressItems(qr::Registry& r) {
   using P = ProgressHandBehavior;
   r.Component<P>("ProgressHandBehavior")
@@ -54,6 +87,7 @@ void RegisterProgressItems(qr::Registry& r) {
 }  // namespace
 
 void RegisterElementsTypes(qr::Registry& r) {
+  RegisterDecoration(r);
   RegisterGoalAndHazards(r);
   RegisterActivatable(r);
   RegisterProgressItems(r);

@@ -71,6 +71,7 @@
 
 #include "agent/IdeaBehavior.h"
 #include "elements/PlatformBase.h"
+#include "app/DataDir.h"
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "placement/LadderBehavior.h"
@@ -190,6 +191,7 @@ std::unique_ptr<qr::Engine> PlayInProcess(const std::string& text, int frames,
   EXPECT_TRUE(qr::Replay::Parse(text, "<test>", replay, errors)) << testing::PrintToString(errors);
   qr::EngineConfig config = qr::EngineConfig::Scratch(testing_support::DataDir());
   config.seed = replay.seed;
+  config.resourceFolders = {quill::BuildResourcesDir()};  // as the executable finds the version
   auto engine = std::make_unique<qr::Engine>(config);
   qr::InstallRuntimeSystems(*engine);
   engine->SetScreenSize(replay.screenWidth, replay.screenHeight);
@@ -377,10 +379,10 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     uint64_t positions, report;
   };
   const Stored stored[] = {
-      {"Level1", 0x21ba6535d97bbddeull, 0x2b4cfbc69514974cull},
-      {"Level2", 0xd483770461a9acc3ull, 0xe230d4d1aca6146cull},
-      {"Level3", 0x234ee3b63bb5d3c8ull, 0x8f46c7c32c0b88e2ull},
-      {"Level4", 0xfe8afd93cd28dd9aull, 0xf7040bc01914112eull},
+      {"Level1", 0x21ba6535d97bbddeull, 0xaf8c858b51ac117eull},
+      {"Level2", 0xd483770461a9acc3ull, 0x30af0f71ec123ddeull},
+      {"Level3", 0x234ee3b63bb5d3c8ull, 0x2e3e7463d8d14280ull},
+      {"Level4", 0xfe8afd93cd28dd9aull, 0x53b867bcf7e53570ull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -394,6 +396,7 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     ASSERT_TRUE(qr::Replay::Load(Solution(level.scene), replay, errors));
     qr::EngineConfig config = qr::EngineConfig::Scratch(testing_support::DataDir());
     config.seed = replay.seed;
+    config.resourceFolders = {quill::BuildResourcesDir()};  // as the executable finds the version
     auto engine = std::make_unique<qr::Engine>(config);
     qr::InstallRuntimeSystems(*engine);
     engine->SetScreenSize(replay.screenWidth, replay.screenHeight);
