@@ -6,10 +6,14 @@
 #include <string>
 
 #include "agent/CharacterController2D.h"
+#include "agent/IRideLine.h"
 #include "agent/PictureWorldRect.h"
+#include "elements/PipeBehavior.h"
+#include "elements/TrampolineTriggerBehavior.h"
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
 #include "flow/LevelData.h"
+#include "placement/TrampolineBehavior.h"
 #include "runtime/Engine.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
@@ -500,10 +504,8 @@ qr::Vector3 IdeaBehavior::BezierPoint(qr::Vector3 s, qr::Vector3 c, qr::Vector3 
   return qr::Vector3::Lerp(qr::Vector3::Lerp(s, c, t), qr::Vector3::Lerp(c, e, t), t);
 }
 
-qr::Vector3 IdeaBehavior::JumpControlPoint(qr::Vector3 from, qr::Vector3 to, float upDistance) {
-  qr::Vector3 mid = (from + to) * 0.5f;
-  mid.y += upDistance;
-  return mid;
+qr::Vector3 IdeaBehavior::StraightPoint(qr::Vector3 s, qr::Vector3 e, float t) {
+  return qr::Vector3::Lerp(s, e, qr::mathf::Clamp01(t));
 }
 
 qr::Vector3 IdeaBehavior::BezierAdvance(float rate) {
@@ -514,9 +516,10 @@ qr::Vector3 IdeaBehavior::BezierAdvance(float rate) {
 }
 
 qr::Vector3 IdeaBehavior::StraightAdvance(float rate) {
+  // bezierScaleX is not applied: every segment takes the same time whatever its length.
   if (movementProgress < 1) movementProgress += rate * StepLength();
   movementProgress = qr::mathf::Clamp01(movementProgress);
-  return qr::Vector3::Lerp(startMovementPoint, endMovementPoint, movementProgress);
+  return StraightPoint(startMovementPoint, endMovementPoint, movementProgress);
 }
 
 void IdeaBehavior::MoveTo(qr::Vector3 worldPosition) { transform()->SetPosition(worldPosition); }
@@ -543,9 +546,13 @@ void IdeaBehavior::JumpStep() {
     MoveTo(BezierAdvance(CurrentJumpSpeed));
     return;
   }
+  // The arc is complete. Onto a trampoline: it bounces, and its trigger throws the idea on.
   if (qr::GameObject* owner = bezierObject.Get())
-    if (IIdeaPathOwner* path = owner->GetComponent<IIdeaPathOwner>())
-      if (path->ContinuePath(*this, endMovementPoint, movementIndex)) return;
+    if (TrampolineTriggerBehavior* trigger = owner->GetComponent<TrampolineTriggerBehavior>()) {
+      if (TrampolineBehavior* trampoline = owner->GetComponentInParent<TrampolineBehavior>())
+        trampoline->PlayTrampolineAnimation();
+      if (trigger->SetNextJump(this, endMovementPoint)) return;
+    }
   StopJump();
 }
 
@@ -594,21 +601,23 @@ void IdeaBehavior::RideStep() {
     StopConnectionMovement();
     return;
   }
-  IIdeaPathOwner* line = owner->GetComponent<IIdeaPathOwner>();
-  if (movementProgress < 1 && line && line->IsPathActive()) {
+  IRideLine* line = owner->GetComponent<IRideLine>();
+  const bool on = line && line->IsActivated();
+  if (movementProgress < 1 && on) {
     MoveTo(BezierAdvance(ConnectionMoveSpeed));
     return;
   }
-  if (line && !line->IsPathActive()) {
+  if (line && !on) {
+    // Switched off under the idea: the ride ends where it is, with no exit jump.
     StopConnectionMovement();
     return;
   }
-  if (line && line->ContinuePath(*this, endMovementPoint, movementIndex)) return;
+  if (line && line->SetNextLine(this, endMovementPoint)) return;
   StopConnectionMovement();
   if (ConnectionMoveJumpOnEnd) {
     const qr::Vector3 p = transform()->position();
     const qr::Vector3 t = p + qr::Vector3(movementDirection, 0, 0);
-    StartJump(p, t, JumpControlPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
+    StartJump(p, t, TrampolineTriggerBehavior::calcBezierPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
   }
 }
 
@@ -648,36 +657,34 @@ void IdeaBehavior::StopPipeMovement() {
 void IdeaBehavior::PipeStep() {
   qr::GameObject* owner = bezierObject.Get();
   if (!owner) {
-    EndPipeTrip(false);
+    EndPipeTrip(nullptr, false);
     return;
   }
-  IIdeaPathOwner* pipe = owner->GetComponent<IIdeaPathOwner>();
-  if (movementProgress < 1 && pipe && pipe->IsPathActive()) {
+  PipeBehavior* pipe = owner->GetComponent<PipeBehavior>();
+  const bool on = pipe && pipe->IsActivated();
+  if (movementProgress < 1 && on) {
     MoveTo(StraightAdvance(isTurboPipe ? PipeMovementTurboSpeed : PipeMovementSpeed));
     return;
   }
-  if (pipe && !pipe->IsPathActive()) {
-    EndPipeTrip(false);
+  if (pipe && !on) {
+    EndPipeTrip(pipe, false);
     return;
   }
-  if (pipe && pipe->ContinuePath(*this, endMovementPoint, movementIndex)) return;
-  EndPipeTrip(true);
+  if (pipe && pipe->SetNextLine(this, movementIndex)) return;
+  EndPipeTrip(pipe, true);
 }
 
-void IdeaBehavior::EndPipeTrip(bool allowExitJump) {
-  // The exit jump needs the pipe's exit vector, so read the owner before the state change clears it.
-  qr::GameObject* owner = bezierObject.Get();
-  IIdeaPathOwner* pipe = owner ? owner->GetComponent<IIdeaPathOwner>() : nullptr;
-  const bool turbo = pipe && pipe->IsTurboPath();
-  const qr::Vector3 exit = pipe ? pipe->PathExitVector() : qr::Vector3{};
+void IdeaBehavior::EndPipeTrip(PipeBehavior* pipe, bool allowExitJump) {
   movementIndex = 0;
   bezierScaleX = 1;
   SetState(IdeaStates::LedgeJump);
-  if (allowExitJump && pipe && (turbo || PipeMoveNormalJumpOnEnd)) {
+  // The turbo look and speed of the exit come from the trip (the pipe that handed the idea on), whether the exit
+  // jumps at all from the pipe it leaves.
+  if (allowExitJump && pipe && (pipe->IsTurboPipe || PipeMoveNormalJumpOnEnd)) {
     const qr::Vector3 p = transform()->position();
-    const qr::Vector3 t = p + exit;
+    const qr::Vector3 t = p + pipe->exitVector;
     CurrentJumpSpeed = isTurboPipe ? PipeMovementTurboSpeed : PipeMovementSpeed;
-    StartJump(p, t, JumpControlPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
+    StartJump(p, t, TrampolineTriggerBehavior::calcBezierPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
   }
 }
 
