@@ -104,8 +104,10 @@ void TrampolineTriggerBehavior::OnTriggerExit2D(qr::Collider2D& other) {
 bool TrampolineTriggerBehavior::DequeueDelayOver() {
   IdeaBehavior* previous = previousIdea.Get();
   if (!previous) return true;
+  // A microsecond's grace, so that a delay of a whole number of steps lasts exactly that many steps instead of one
+  // more when the steps' sum falls a rounding error short.
   if (dequeueType == DequeueType::AfterDequeue || previousIdeaReachedReferencePosition)
-    return clock_ - lastTime >= static_cast<double>(dequeueDelay);
+    return clock_ - lastTime >= static_cast<double>(dequeueDelay) - 1e-6;
   // AfterJump: the delay starts in the step in which the approach is first seen to have ended.
   if (!previous->approachesTrampoline()) {
     previousIdeaReachedReferencePosition = true;
