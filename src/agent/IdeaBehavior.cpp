@@ -35,6 +35,8 @@ namespace {
 constexpr int kDeadIdeasLayer = 13;
 // Downward speed (units per second) above which an idea shows and sounds its fall.
 constexpr float kFallSpeed = -2.5f;
+// The longest step of a path (world units) that is made by the body's velocity; longer ones put the idea there.
+constexpr float kLongestPathStep = 0.5f;
 // How long the sound emitter outlives its idea, so a death sound started at the end of the animation is not cut.
 constexpr float kEmitterLinger = 3.0f;
 }  // namespace
@@ -141,8 +143,13 @@ void IdeaBehavior::EndOutOfPicture() {
 float IdeaBehavior::StepLength() const { return engine().time().FixedDeltaTime(); }
 
 void IdeaBehavior::FixedUpdate() {
-  if (!characterController) return;
   qr::Rigidbody2D* rb = rigidbody2d.Get();
+  if (pathMoveArmed_) {
+    // The last path step lent the body a velocity for the physics step; the body keeps its own.
+    pathMoveArmed_ = false;
+    if (rb) rb->SetVelocity(pathKeptVelocity_);
+  }
+  if (!characterController) return;
 
   if (LevelData* level = ld.Get()) {
     if (level->IsGamePaused()) {
@@ -198,7 +205,7 @@ void IdeaBehavior::FixedUpdate() {
   }
 
   rb = rigidbody2d.Get();
-  const float vy = rb ? rb->velocity().y : 0.0f;
+  const float vy = pathMoveArmed_ ? pathKeptVelocity_.y : rb ? rb->velocity().y : 0.0f;
   if (ShowDebug) qr::Log::Info("Velocity.y: " + std::to_string(vy));
   if (vy < kFallSpeed) {
     SetAnimatorBool("isFalling", true);
@@ -288,6 +295,7 @@ bool IdeaBehavior::CanWalkForward() const {
 
 bool IdeaBehavior::IsFalling() const {
   const qr::Rigidbody2D* rb = rigidbody2d.Get();
+  if (pathMoveArmed_) return pathKeptVelocity_.y < 0;
   return rb && rb->velocity().y < 0;
 }
 
@@ -524,6 +532,28 @@ qr::Vector3 IdeaBehavior::StraightAdvance(float rate) {
 
 void IdeaBehavior::MoveTo(qr::Vector3 worldPosition) { transform()->SetPosition(worldPosition); }
 
+void IdeaBehavior::PathMoveTo(qr::Vector3 target) {
+  // The step of a path puts the idea at `target`, and the physics step that follows then carries it on by its kept
+  // velocity times the step, as it carries any object put somewhere. The same comes out when the body is given the
+  // velocity that takes it there in that step (its colliders are off and its gravity is 0, so nothing else acts on
+  // it), and that writes no transform: a written transform makes the next physics query of any other object bring
+  // the whole world's query index up to date, once for every idea on a path. The kept velocity is given back at
+  // the start of the next step. Long moves (a hand-over to a pipe elsewhere) and a moved object are put in place.
+  qr::Rigidbody2D* rb = rigidbody2d.Get();
+  const float dt = StepLength();
+  const qr::Vector3 here = transform()->position();
+  const qr::Vector2 keep = pathMoveArmed_ ? pathKeptVelocity_ : (rb ? rb->velocity() : qr::Vector2{});
+  const qr::Vector2 d{target.x - here.x, target.y - here.y};
+  if (!rb || !rb->simulated() || rb->bodyType() != qr::RigidbodyType2D::Dynamic || !(dt > 0) ||
+      std::abs(target.z - here.z) > 1e-6f || d.x * d.x + d.y * d.y > kLongestPathStep * kLongestPathStep) {
+    MoveTo(target);
+    return;
+  }
+  pathKeptVelocity_ = keep;
+  pathMoveArmed_ = true;
+  rb->SetVelocity({d.x / dt + keep.x, d.y / dt + keep.y});
+}
+
 void IdeaBehavior::StartJump(qr::Vector3 v3Start, qr::Vector3 v3End, qr::Vector3 v3BezierPoint,
                              qr::GameObject* bezierObj) {
   SetState(IdeaStates::Jump);
@@ -543,7 +573,7 @@ void IdeaBehavior::StartJump(qr::Vector3 v3Start, qr::Vector3 v3End, qr::Vector3
 
 void IdeaBehavior::JumpStep() {
   if (movementProgress < 1) {
-    MoveTo(BezierAdvance(CurrentJumpSpeed));
+    PathMoveTo(BezierAdvance(CurrentJumpSpeed));
     return;
   }
   // The arc is complete. Onto a trampoline: it bounces, and its trigger throws the idea on.
@@ -604,7 +634,7 @@ void IdeaBehavior::RideStep() {
   IRideLine* line = owner->GetComponent<IRideLine>();
   const bool on = line && line->IsActivated();
   if (movementProgress < 1 && on) {
-    MoveTo(BezierAdvance(ConnectionMoveSpeed));
+    PathMoveTo(BezierAdvance(ConnectionMoveSpeed));
     return;
   }
   if (line && !on) {
@@ -663,7 +693,7 @@ void IdeaBehavior::PipeStep() {
   PipeBehavior* pipe = owner->GetComponent<PipeBehavior>();
   const bool on = pipe && pipe->IsActivated();
   if (movementProgress < 1 && on) {
-    MoveTo(StraightAdvance(isTurboPipe ? PipeMovementTurboSpeed : PipeMovementSpeed));
+    PathMoveTo(StraightAdvance(isTurboPipe ? PipeMovementTurboSpeed : PipeMovementSpeed));
     return;
   }
   if (pipe && !on) {

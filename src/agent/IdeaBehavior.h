@@ -205,6 +205,8 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   void SetGravityScale(float scale);
   void SetAnimatorBool(const char* name, bool value);
   void MoveTo(qr::Vector3 worldPosition);
+  // Where a path step puts the idea (see the definition for how).
+  void PathMoveTo(qr::Vector3 target);
   void CountDeath();
   float StepLength() const;
 
@@ -215,6 +217,8 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   bool frozenByPause_ = false;  // the pause put the body to sleep; the resume restores its velocity once
   bool destroyed_ = false;      // DeathDestroy ran
   float ownTime_ = 0;           // seconds of unpaused steps since the idea started
+  bool pathMoveArmed_ = false;  // the body carries a path step's velocity through this physics step
+  qr::Vector2 pathKeptVelocity_;  // its own velocity, given back at the start of the next step
   qr::Vector2 reach_;           // how far the idea's sprite reaches from its position, each way
   int spawnSlot_ = -1;
   int landListener_ = 0;
