@@ -14,6 +14,7 @@
 #include "elements/PipeBehavior.h"
 #include "elements/TrampolineTriggerBehavior.h"
 #include "runtime/GameObject.h"
+#include "runtime/animation/Animator.h"
 #include "runtime/physics/Collider2D.h"
 #include "runtime/physics/Rigidbody2D.h"
 #include "runtime/render/LineRenderer.h"
@@ -408,6 +409,27 @@ TEST_F(Paths, APausedRideHoldsItsPlaceAndItsSound) {
   ld()->SetGamePaused(false);
   Frames(1);
   EXPECT_NEAR(idea->movementProgress, progress + kStep, 1e-6f);
+}
+
+// A path sets the idea's position and leaves its body's own velocity alone: a steep ride down shows no fall and
+// plays no fall sound, and the idea leaves the ride with the velocity it boarded with.
+TEST_F(Paths, APathLeavesTheBodysOwnVelocityAlone) {
+  IdeaBehavior* idea = PlaceIdea({-2, kStand, 0}, 0, 1);
+  Play();
+  Frames(20);
+  const qr::Vector2 walking = idea->rigidbody2d->velocity();
+  ASSERT_NEAR(walking.x, 0.8f, 0.02f);
+  StandInLine* line = Line({-2, 4}, {0, kStand}, {-1, 2}, 2);  // 4 units down in 25 steps
+  line->Board(*idea);
+  Frames(12);
+  EXPECT_FALSE(idea->IsFalling());
+  EXPECT_FALSE(idea->animator->GetBool("isFalling"));
+  EXPECT_EQ(SoundsOf(idea)->Count("bulb_fall"), 0);
+  line->on = false;
+  Frames(1);  // the ride ends in this step; the physics step then adds one step of gravity
+  ASSERT_EQ(idea->state(), IdeaStates::Walking);
+  EXPECT_NEAR(idea->rigidbody2d->velocity().x, walking.x, 0.01f);
+  EXPECT_NEAR(idea->rigidbody2d->velocity().y, -9.81f * kStep, 0.01f);
 }
 
 // ---- paths and the picture -------------------------------------------------------------------------------------
