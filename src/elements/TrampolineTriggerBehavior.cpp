@@ -101,6 +101,14 @@ void TrampolineTriggerBehavior::OnTriggerExit2D(qr::Collider2D& other) {
   std::erase_if(pauseQueue, [&](const qr::Ref<IdeaBehavior>& r) { return r.Get() == idea; });
 }
 
+void TrampolineTriggerBehavior::ReleaseQueue() {
+  std::vector<qr::Ref<IdeaBehavior>> queued;
+  queued.swap(ideaQueue);
+  pauseQueue.clear();
+  for (auto& ref : queued)
+    if (IdeaBehavior* idea = ref.Get(); idea && idea->state() == IdeaStates::JumpQueue) idea->SetState(IdeaStates::Walking);
+}
+
 bool TrampolineTriggerBehavior::DequeueDelayOver() {
   IdeaBehavior* previous = previousIdea.Get();
   if (!previous) return true;

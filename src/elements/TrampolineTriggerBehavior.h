@@ -62,6 +62,11 @@ class TrampolineTriggerBehavior final : public qr::Component {
   // anywhere else nothing starts and the answer is false. A direction of exactly 0 lands on the left.
   bool SetNextJump(IdeaBehavior* idea, qr::Vector3 lastEndPoint);
 
+  // The trampoline is going (removed by the player): every idea still waiting in the queue walks on from where it
+  // stands, and the held-back ones are forgotten. Without it a removed trampoline would leave its queue standing
+  // for good, and the level could never end.
+  void ReleaseQueue();
+
   // Seconds of unpaused fixed steps since the trigger started.
   double clock() const { return clock_; }
 

@@ -2,6 +2,7 @@
 
 #include "elements/GroundBehaviour.h"
 #include "elements/PlatformBase.h"
+#include "elements/TrampolineTriggerBehavior.h"
 #include "flow/ISoundPlayer.h"
 #include "placement/LadderBehavior.h"
 #include "runtime/Engine.h"
@@ -69,6 +70,10 @@ void TrampolineBehavior::OnPlaced() {
   Show(NormalSprite);
   if (qr::Animator* a = anim.Get()) a->SetEnabled(true);
   SetColliders(true);
+}
+
+void TrampolineBehavior::OnRemove() {
+  if (auto* trigger = gameObject()->GetComponentInChildren<TrampolineTriggerBehavior>(true)) trigger->ReleaseQueue();
 }
 
 void TrampolineBehavior::PlayTrampolineAnimation() {

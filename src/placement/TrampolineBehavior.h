@@ -54,7 +54,8 @@ class TrampolineBehavior final : public PlaceableTool {
   bool IsGridBased() const override { return true; }
   bool IsPlaceable() override;
   void OnPlaced() override;
-  void OnRemove() override {}
+  // Its trigger lets the ideas waiting in its queue walk on (they would stand there for good otherwise).
+  void OnRemove() override;
   qr::Vector2 GetPlacingOffset() const override { return PlacingOffset; }
 
   // Sets the animator trigger "Bounce". The idea calls it when its arc onto the trampoline's bounce point ends.

@@ -336,6 +336,26 @@ TEST_F(Trampolines, TheQueueHoldsEachIdeaOnceAndSkipsDestroyedOnes) {
   EXPECT_NEAR(rc - ra, 1 + kStep, 1e-4) << "the destroyed idea's turn passes in one step";
 }
 
+// Removing a trampoline lets the ideas waiting in its queue walk on; the one already released finishes its arc.
+TEST_F(Trampolines, ARemovedTrampolineLetsItsQueueWalkOn) {
+  TrampolineTriggerBehavior* t = PlaceTrampoline();
+  t->useQueue = true;
+  t->dequeueDelay = 5;
+  IdeaBehavior* first = PlaceIdea({-1.9f, kStand, 0}, 0, 1);
+  IdeaBehavior* second = PlaceIdea({-2.5f, kStand, 0}, 1, 1);
+  Play();
+  ASSERT_GE(RunUntilReleased(first, t, 200), 0);
+  ASSERT_TRUE(RunUntil([&] { return second->state() == IdeaStates::JumpQueue; }, 200));
+  t->GetComponent<TrampolineBehavior>()->OnRemove();
+  engine->Destroy(t->gameObject());
+  EXPECT_EQ(second->state(), IdeaStates::Walking);
+  EXPECT_TRUE(second->collider2d->enabled());
+  EXPECT_FLOAT_EQ(second->rigidbody2d->gravityScale(), 1);
+  ASSERT_TRUE(RunUntil([&] { return first->state() == IdeaStates::Walking; }, 200)) << "the arc ends by itself";
+  Frames(20);
+  EXPECT_GT(second->transform()->position().x, -1.5f) << "walking on";
+}
+
 TEST_F(Trampolines, OnlyAnArcEndingOnTheBouncePointIsThrownOn) {
   TrampolineTriggerBehavior* t = PlaceTrampoline();
   IdeaBehavior* idea = PlaceIdea({-3, kStand, 0}, 0, 1);
