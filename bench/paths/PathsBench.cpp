@@ -3,8 +3,9 @@
 //
 // - a chain of 5 placed trampolines, 3 units apart: each throws an idea walking right onto the next one's cell, the
 //   last one onto the floor beside the mouth of
-// - a pipe that carries it up and back over the chain, handing it on (nextPipe) to a second pipe that brings it down
-//   before the chain's first trampoline and drops it out of its mouth, walking right, into the first trampoline.
+// - a pipe whose mouth stands where the last trampoline lands its ideas, and which carries them up and back over the
+//   chain, handing them on (nextPipe) to a second pipe that brings them down before the chain's first trampoline and
+//   drops them out of its mouth, walking right, into the first trampoline's trigger.
 //
 // 100 ideas start spread over each loop, all walking right, so that at any moment most of them are in the air or
 // in a pipe, and only a few walk the short stretches between. 10 trampolines and 4 pipes in all.
@@ -75,8 +76,8 @@ std::string PipeText(const std::string& id, std::vector<qr::Vector2> points, boo
                 next.empty() ? "" : (R"(, "nextPipe": {"object": ")" + next + R"(", "component": "PipeBehavior"})").c_str());
   std::string text = s;
   if (mouth) {
-    std::snprintf(s, sizeof s, R"(, "children": [{"name": "Mouth", "layer": "Triggers", "position": [0, 0.15],
-       "components": [{"type": "BoxCollider2D", "size": [0.1, 0.8], "isTrigger": true},
+    std::snprintf(s, sizeof s, R"(, "children": [{"name": "Mouth", "layer": "Triggers", "position": [0, 0.5],
+       "components": [{"type": "BoxCollider2D", "size": [0.1, 1.6], "isTrigger": true},
                       {"type": "PipeBehaviorStarter", "pipeBehavior": {"object": "%s", "component": "PipeBehavior"}}]}])",
                   id.c_str());
     text += s;
@@ -102,8 +103,10 @@ std::string LevelText(bool withPaths) {
     const std::string n = std::to_string(l);
     objects += Wall("WallLeft" + n, x - 4.5) + Wall("WallRight" + n, end + 2);
     if (!withPaths) continue;
-    objects += PipeText("Up" + n, {{end + 0.3f, 0.3f}, {end + 0.3f, 4}, {x + 6, 4}}, true, 1, "Down" + n);
-    objects += PipeText("Down" + n, {{x + 6, 4}, {x - 2.5f, 4}, {x - 2.5f, 0.3f}}, false, 1.3, "");
+    // The mouth stands where the last trampoline lands its ideas, and the second pipe drops them into the first
+    // trampoline's trigger: the ideas walk almost nowhere.
+    objects += PipeText("Up" + n, {{end, 0.3f}, {end, 4}, {x + 6, 4}}, true, 1, "Down" + n);
+    objects += PipeText("Down" + n, {{x + 6, 4}, {x - 2.5f, 4}, {x - 2.5f, 0.3f}}, false, 1.9, "");
   }
   return R"({"format": 1, "objects": [)" + objects + "]}";
 }
@@ -189,11 +192,12 @@ void BM_PathsFixedStep(benchmark::State& state) {
   int onPaths = 0, samples = 0;
   for (auto _ : state) {
     engine->StepFixed();
-    state.PauseTiming();
-    if (++samples % 50 == 0)
+    if (++samples % 50 == 0) {
+      state.PauseTiming();
       for (quill::IdeaBehavior* idea : engine->FindObjectsOfType<quill::IdeaBehavior>())
         onPaths += idea->IsOnPath() ? 1 : 0;
-    state.ResumeTiming();
+      state.ResumeTiming();
+    }
   }
   ReportCrowd(state, *engine);
   // The share of ideas on a path, sampled every 50 steps over the timed run.
