@@ -9,9 +9,12 @@
 #include "elements/JumpingIdeaBulbController.h"
 #include "elements/ObjectRotator.h"
 #include "elements/PFxBehaviour.h"
+#include "elements/PipeBehavior.h"
+#include "elements/PipeBehaviorStarter.h"
 #include "elements/PlatformBase.h"
 #include "elements/ProgressHandBehavior.h"
 #include "elements/Rotator.h"
+#include "elements/TrampolineTriggerBehavior.h"
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/physics/Collider2D.h"
@@ -84,6 +87,35 @@ void RegisterProgressItems(qr::Registry& r) {
       .Operation("OnFinishedAction", &P::OnFinishedAction);
 }
 
+void RegisterPaths(qr::Registry& r) {
+  r.Enum<DequeueType>("DequeueType",
+                      {{"AfterDequeue", DequeueType::AfterDequeue}, {"AfterJump", DequeueType::AfterJump}});
+  r.Component<TrampolineTriggerBehavior>("TrampolineTriggerBehavior")
+      .Field("IsFullJump", &TrampolineTriggerBehavior::IsFullJump)
+      .Field("MiniJumpEndPoint", &TrampolineTriggerBehavior::MiniJumpEndPoint)
+      .Field("JumpRightEndPoint", &TrampolineTriggerBehavior::JumpRightEndPoint)
+      .Field("MiniJumpBezierMultiplier", &TrampolineTriggerBehavior::MiniJumpBezierMultiplier)
+      .Field("FullJumpBezierMultiplier", &TrampolineTriggerBehavior::FullJumpBezierMultiplier)
+      .Field("useQueue", &TrampolineTriggerBehavior::useQueue)
+      .Field("dequeueDelay", &TrampolineTriggerBehavior::dequeueDelay)
+      .NotNegative()
+      .Field("dequeueType", &TrampolineTriggerBehavior::dequeueType);
+  r.Component<PipeBehavior>("PipeBehavior")
+      .Field("IsHidden", &PipeBehavior::IsHidden)
+      .Field("UseHiddenSprite", &PipeBehavior::UseHiddenSprite)
+      .Field("ColliderDisabledWhenHidden", &PipeBehavior::ColliderDisabledWhenHidden)
+      .Field("HiddenSprite", &PipeBehavior::HiddenSprite)
+      .Field("NormalSprite", &PipeBehavior::NormalSprite)
+      .Field("spriteRenderer", &PipeBehavior::spriteRenderer)
+      .Field("nextPipe", &PipeBehavior::nextPipe)
+      .Field("exitVector", &PipeBehavior::exitVector)
+      .Field("FanModules", &PipeBehavior::FanModules)
+      .Field("IsTurboPipe", &PipeBehavior::IsTurboPipe)
+      .Operation("Activate", &PipeBehavior::Activate)
+      .Operation("DeActivate", &PipeBehavior::DeActivate);
+  r.Component<PipeBehaviorStarter>("PipeBehaviorStarter").Field("pipeBehavior", &PipeBehaviorStarter::pipeBehavior);
+}
+
 }  // namespace
 
 void RegisterElementsTypes(qr::Registry& r) {
@@ -91,6 +123,7 @@ void RegisterElementsTypes(qr::Registry& r) {
   RegisterGoalAndHazards(r);
   RegisterActivatable(r);
   RegisterProgressItems(r);
+  RegisterPaths(r);
 }
 
 }  // namespace quill
