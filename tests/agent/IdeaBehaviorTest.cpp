@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/physics/Physics2D.h"
+
 #include "agent/CharacterController2D.h"
 #include "agent/IdeaTestSupport.h"
 #include "support/TestSupport.h"
@@ -130,6 +132,24 @@ TEST_F(IdeaAgent, WalksAtItsPaceAndTurnsAtAWall) {
   Frames(20);
   EXPECT_NEAR(Body(idea)->velocity().x, -0.8f, 0.02f);
   EXPECT_LT(X(idea), 5.7f);
+}
+
+// Two ideas released apart pass through each other's bodies (the spawner has them ignore each other) but not their
+// blockers: walking into each other head-on, each sees the other's blocker ahead and turns, as at a wall, instead
+// of pushing for good (a level with two such ideas would never end).
+TEST_F(IdeaAgent, IdeasMeetingHeadOnTurnBackInsteadOfPushingForGood) {
+  IdeaBehavior* left = PlaceIdea({-1, kStand, 0}, 0, 1);
+  IdeaBehavior* right = PlaceIdea({1, kStand, 0}, 1, -1);
+  qr::Physics2D::IgnoreCollision(left->collider2d.Get(), right->collider2d.Get(), true);
+  Play();
+  ASSERT_TRUE(RunUntil([&] { return left->MovementDirection() < 0 && right->MovementDirection() > 0; }, 200))
+      << "both turned";
+  const float gap = X(right) - X(left);
+  EXPECT_GT(gap, 0.3f) << "they turned before passing into each other";
+  Frames(50);
+  EXPECT_NEAR(Body(left)->velocity().x, -0.8f, 0.05f);
+  EXPECT_NEAR(Body(right)->velocity().x, 0.8f, 0.05f);
+  EXPECT_GT(X(right) - X(left), gap + 1.0f) << "and walk apart";
 }
 
 // An idea on top of another slides off at double pace toward the side it already leans to; on a climbing idea it
@@ -288,6 +308,7 @@ TEST_F(IdeaAgent, DeathsCountOnceAndTheDeathAnimationDestroysTheIdea) {
     SCOPED_TRACE(c.what);
     const int diedBefore = ld()->IdeasDied;
     IdeaBehavior* idea = PlaceIdea({0, 3, 0}, ld()->IdeasSpawned);
+    const int blockerLayer = idea->BlockingCollider->gameObject()->layer();
     Play();
     Frames(10);
     const int activeBefore = ld()->IdeasActive;
@@ -300,7 +321,7 @@ TEST_F(IdeaAgent, DeathsCountOnceAndTheDeathAnimationDestroysTheIdea) {
     EXPECT_TRUE(idea->BlockingCollider->enabled()) << "the blocker stays";
     EXPECT_EQ(Anim(idea)->GetBool("isAcid"), c.acid);
     EXPECT_EQ(Anim(idea)->GetBool("isDead"), !c.acid);
-    EXPECT_EQ(idea->BlockingCollider->gameObject()->layer(), c.acid ? 13 : 9);
+    EXPECT_EQ(idea->BlockingCollider->gameObject()->layer(), c.acid ? 13 : blockerLayer);
     if (c.acid) EXPECT_NEAR(Body(idea)->velocity().SqrMagnitude(), 0, 1e-8f);
     else EXPECT_LT(Body(idea)->velocity().y, -1.0f) << "falls on";
     qr::Ref<qr::GameObject> go(idea->gameObject());
