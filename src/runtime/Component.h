@@ -110,6 +110,7 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   long long createSeq_ = 0;
+  size_t engineSlot_ = 0;  // where the engine's component list holds it, so destroying it costs no search
   std::shared_ptr<GameObject> keepOwner_;  // set at destruction, see Keep
 };
 

@@ -92,6 +92,7 @@ size_t Engine::NewSingletonSlot() {
 
 void Engine::OnComponentAttached(Component* c) {
   c->createSeq_ = ++seq_;
+  c->engineSlot_ = components_.size();
   components_.push_back(c);
   GameObject* go = c->gameObject();
   if (go->placed_ && go->activeInHierarchy_ && !dynamic_cast<Transform*>(c)) {
@@ -322,11 +323,7 @@ void Engine::DestroyComponentNow(Component* c) {
   }
   if (c->awoken_) c->OnDestroy();
   c->destroyed_ = true;
-  for (auto& slot : components_)
-    if (slot == c) {
-      slot = nullptr;
-      ++nullComponents_;
-    }
+  ReleaseSlot(c);
   // The component may be kept readable by a Keep handle; it then keeps its object's memory alive with it.
   auto& comps = go->components_;
   auto it = std::find_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; });
@@ -375,12 +372,8 @@ void Engine::DestroyObjectNow(GameObject* go) {
     for (auto& c : g->components_) {
       c->destroyed_ = true;
       c->activeAndEnabled_ = false;
+      ReleaseSlot(c.get());
     }
-    for (auto& slot : components_)
-      if (slot && slot->gameObject() == g) {
-        slot = nullptr;
-        ++nullComponents_;
-      }
   }
   std::vector<std::shared_ptr<Component>> released;
   for (GameObject* g : all) {
@@ -398,10 +391,23 @@ void Engine::DestroyObjectNow(GameObject* go) {
       }
     std::erase_if(g->components_, [](auto& c) { return !dynamic_cast<Transform*>(c.get()); });
   }
-  std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
+  // Both lists are compacted once half of them is gone, so a crowd destroyed one by one costs no square.
+  destroyedObjects_ += all.size();
+  if (destroyedObjects_ > 64 && destroyedObjects_ * 2 > objects_.size()) {
+    std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
+    destroyedObjects_ = 0;
+  }
   if (iterating_ == 0 && nullComponents_ > 64 && nullComponents_ * 2 > components_.size()) {
     std::erase(components_, nullptr);
     nullComponents_ = 0;
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->engineSlot_ = i;
+  }
+}
+
+void Engine::ReleaseSlot(Component* c) {
+  if (c->engineSlot_ < components_.size() && components_[c->engineSlot_] == c) {
+    components_[c->engineSlot_] = nullptr;
+    ++nullComponents_;
   }
 }
 

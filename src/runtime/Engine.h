@@ -155,7 +155,7 @@ class Engine {
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   // The first active object with the name, anywhere.
   GameObject* Find(std::string_view name) const;
-  size_t ObjectCount() const { return objects_.size(); }
+  size_t ObjectCount() const { return objects_.size() - destroyedObjects_; }
 
   // ---- the loop ----
   // One frame: `realDelta` seconds of real time have passed (headless runs pass exactly the fixed step).
@@ -224,6 +224,7 @@ class Engine {
   void DestroyNow(Object* target);
   void DestroyObjectNow(GameObject* go);
   void DestroyComponentNow(Component* c);
+  void ReleaseSlot(Component* c);  // empties the component's slot in components_
   void MarkDestroyRequested(GameObject* go);
   void Awaken(GameObject* go);
   void UpdateActiveAndEnabled(Component* c);
@@ -252,7 +253,8 @@ class Engine {
 
   std::unique_ptr<Scene> active_, persistent_;
   std::string pendingScene_;
-  std::vector<std::shared_ptr<GameObject>> objects_;  // every live object
+  std::vector<std::shared_ptr<GameObject>> objects_;  // every live object, and destroyed ones until compacted
+  size_t destroyedObjects_ = 0;
   std::vector<Component*> components_;                // creation order; null slots are compacted later
   size_t nullComponents_ = 0;
   int iterating_ = 0;

@@ -399,8 +399,20 @@ bool PhysicsWorld::OnShouldCollide(b2Fixture* fa, b2Fixture* fb) {
   Collider2D* b = ColliderOf(fb);
   if (!a || !b || a == b) return false;
   if (!((matrix_[a->layer_ & 31] >> (b->layer_ & 31)) & 1u)) return false;
-  if (!ignored_.empty() && ignored_.count(KeyOf(a, b))) return false;
-  return true;
+  return !PairIgnored(a, b);
+}
+
+bool PhysicsWorld::GroupIgnores(const Collider2D* a, const Collider2D* b) const {
+  if (a->group_ == 0 || a->group_ != b->group_ || a->groupOrder_ == b->groupOrder_) return false;
+  return (a->groupOrder_ > b->groupOrder_ ? a : b)->ignoresEarlier_;
+}
+
+bool PhysicsWorld::PairIgnored(const Collider2D* a, const Collider2D* b) const {
+  if (!pairRules_.empty()) {
+    auto it = pairRules_.find(KeyOf(a, b));
+    if (it != pairRules_.end()) return it->second;
+  }
+  return GroupIgnores(a, b);
 }
 
 void PhysicsWorld::OnBeginContact(b2Fixture* fa, b2Fixture* fb) {
@@ -449,8 +461,15 @@ void PhysicsWorld::RemoveCollider(Collider2D* c) {
   std::erase(dirty_, c);
   c->queuedDirty_ = false;
   c->world_ = nullptr;
-  if (c->IsDestroyRequested() || c->IsDestroyed())
-    std::erase_if(ignored_, [id = c->id_](const PairKey& k) { return k.first == id || k.second == id; });
+  if (c->IsDestroyRequested() || c->IsDestroyed()) ForgetPairRules(c);
+}
+
+void PhysicsWorld::ForgetPairRules(Collider2D* c) {
+  if (c->id_ == 0 || partners_.empty()) return;
+  auto it = partners_.find(c->id_);
+  if (it == partners_.end()) return;
+  for (uint64_t other : it->second.ids) pairRules_.erase(c->id_ < other ? PairKey{c->id_, other} : PairKey{other, c->id_});
+  partners_.erase(it);
 }
 
 void PhysicsWorld::MarkDirty(Collider2D* c) {
@@ -728,16 +747,53 @@ void PhysicsWorld::SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)
   // Ids are handed out on joining the world; a collider not yet in it gets its id now so the pair is remembered.
   if (a->id_ == 0) a->id_ = nextId_++;
   if (b->id_ == 0) b->id_ = nextId_++;
-  PairKey k = KeyOf(a, b);
-  if (ignore) ignored_.insert(k);
-  else ignored_.erase(k);
+  const PairKey k = KeyOf(a, b);
+  if (ignore == GroupIgnores(a, b)) {
+    pairRules_.erase(k);  // the group says so already; the partner lists shed the stale id later
+  } else {
+    auto [it, added] = pairRules_.try_emplace(k, ignore);
+    it->second = ignore;
+    if (added) {
+      for (auto [self, other] : {k, PairKey{k.second, k.first}}) {
+        Partners& p = partners_[self];
+        p.ids.push_back(other);
+        if (p.ids.size() < p.compactAt) continue;
+        std::erase_if(p.ids, [&](uint64_t o) { return !pairRules_.count(self < o ? PairKey{self, o} : PairKey{o, self}); });
+        p.compactAt = std::max<size_t>(8, p.ids.size() * 2);
+      }
+    }
+  }
   for (Collider2D* c : {a, b})
     for (b2Fixture* f : c->fixtures_) f->Refilter();
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const {
-  if (!a || !b || !a->id_ || !b->id_) return false;
-  return ignored_.count(KeyOf(a, b)) > 0;
+  if (!a || !b || a == b) return false;
+  if (!a->id_ || !b->id_) return GroupIgnores(a, b);
+  return PairIgnored(a, b);
+}
+
+void PhysicsWorld::JoinCollisionGroup(const std::vector<Collider2D*>& members, const Object& owner,
+                                      bool ignoreEarlier) {
+  uint32_t g = 0;
+  if (auto it = groupOf_.find(&owner); it != groupOf_.end()) {
+    // An owner that is gone may have left its address to a newcomer, which gets a group of its own.
+    const std::shared_ptr<const Object> alive = groups_[it->second - 1].owner.lock();
+    if (alive.get() == &owner) g = it->second;
+  }
+  if (g == 0) {
+    groups_.push_back({owner.weak_from_this(), 0});
+    g = static_cast<uint32_t>(groups_.size());
+    groupOf_[&owner] = g;
+  }
+  const uint32_t order = ++groups_[g - 1].joined;
+  for (Collider2D* c : members) {
+    if (!c) continue;
+    c->group_ = g;
+    c->groupOrder_ = order;
+    c->ignoresEarlier_ = ignoreEarlier;
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+  }
 }
 
 // ---- the step ----------------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +48,18 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   void OverlapCircle(Vector2 center, float radius, LayerMask mask, std::vector<Collider2D*>& out);
   void OverlapPoint(Vector2 point, LayerMask mask, std::vector<Collider2D*>& out);
 
+  // Whether two colliders may touch: an explicit rule for the pair (SetIgnoreCollision) if there is one, else the
+  // rule of their collision group. The layer matrix comes on top of both. Constant time.
   void SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
   bool IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const;
+  // Collision groups: an ordered set of colliders that belongs to an object (the group lives as long as it does).
+  // The colliders given join together, after every earlier member; with `ignoreEarlier` they touch none of the
+  // members that joined before them, without it they touch all of them (though later members that join with the
+  // flag will ignore them). A collider is in at most one group; joining another moves it. Contacts it is already
+  // in are looked at again at the next step.
+  void JoinCollisionGroup(const std::vector<Collider2D*>& members, const Object& owner, bool ignoreEarlier);
+  // Drops the pair rules of a destroyed collider; costs only its own pairs.
+  void ForgetPairRules(Collider2D* c);
   // Re-runs the contact filter for every collider (after a change to the project's collision matrix).
   void RefilterAll();
   // Brings Box2D's bodies to the transforms moved since the last sync. Every query asks first, so the check that
@@ -106,6 +116,20 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   struct Listener;
   struct Filter;
   using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, lower first
+  struct PairHash {
+    size_t operator()(const PairKey& k) const {
+      uint64_t h = k.first * 0x9E3779B97F4A7C15ull ^ (k.second + 0x632BE59BD9B4E019ull + (k.first << 6));
+      h ^= h >> 29;
+      h *= 0xBF58476D1CE4E5B9ull;
+      return static_cast<size_t>(h ^ (h >> 32));
+    }
+  };
+  struct Group {
+    std::weak_ptr<const Object> owner;
+    uint32_t joined = 0;
+  };
+  bool GroupIgnores(const Collider2D* a, const Collider2D* b) const;
+  bool PairIgnored(const Collider2D* a, const Collider2D* b) const;
   struct Pair {
     std::shared_ptr<Collider2D> a, b;  // a has the lower id; kept alive so exits can name a destroyed collider
     int contacts = 0;
@@ -163,7 +187,17 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   std::vector<Collider2D*> dirty_;
   std::map<PairKey, Pair> pairs_;
   std::vector<Exit> exits_;
-  std::set<PairKey> ignored_;
+  // Pair rules by collider ids: true ignores the pair, false lets it touch whatever its group says. Each id lists
+  // the partners it has rules with, so a destroyed collider drops only its own; a partner's list keeps the stale ids
+  // until it grows, then sheds them.
+  std::unordered_map<PairKey, bool, PairHash> pairRules_;
+  struct Partners {
+    std::vector<uint64_t> ids;
+    size_t compactAt = 8;
+  };
+  std::unordered_map<uint64_t, Partners> partners_;
+  std::vector<Group> groups_;  // group n is groups_[n - 1]
+  std::unordered_map<const Object*, uint32_t> groupOf_;
   std::array<uint32_t, 32> matrix_{};
   uint64_t nextId_ = 1;
   uint64_t syncedSerial_ = ~0ull;
