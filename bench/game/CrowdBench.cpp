@@ -4,7 +4,8 @@
 // everything so no idea leaves the picture). Each run has three phases, each timed frame by frame (one headless
 // frame at time scale 1: one fixed step, the components, the physics step, trigger calls and the per-frame work):
 //
-//   release  - from the first release to the last: the median and the worst frame
+//   release  - from the first release to the last: the median, the 99th percentile and the worst frame (and which
+//              frame that was)
 //   walk     - 5 s after the last release, 250 frames of the whole crowd walking: the median frame
 //   end      - loading an empty scene in place of the level, which destroys every idea: its wall time
 //
@@ -92,11 +93,13 @@ double TimedFrame(qr::Engine& engine) {
   return Ms(std::chrono::steady_clock::now() - start);
 }
 
-double Median(std::vector<double> v) {
+double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-  return v[v.size() / 2];
+  const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+  return v[k];
 }
+double Median(std::vector<double> v) { return Quantile(std::move(v), 0.5); }
 
 // Pairs of ideas whose main colliders' boxes overlap, by a sweep along x.
 long long OverlappingPairs(const std::vector<quill::IdeaBehavior*>& ideas) {
@@ -172,7 +175,10 @@ void BM_Crowd(benchmark::State& state) {
 
     const double walkMs = Median(walk);
     state.counters["release_median_ms"] = Median(release);
-    state.counters["release_worst_ms"] = *std::max_element(release.begin(), release.end());
+    const auto worst = std::max_element(release.begin(), release.end());
+    state.counters["release_p99_ms"] = Quantile(release, 0.99);
+    state.counters["release_worst_ms"] = *worst;
+    state.counters["release_worst_frame"] = static_cast<double>(worst - release.begin());
     state.counters["walk_ms"] = walkMs;
     state.counters["end_ms"] = endMs;
     state.counters["ideas"] = static_cast<double>(ideas.size());

@@ -451,13 +451,17 @@ void PhysicsWorld::AddCollider(Collider2D* c) {
   c->world_ = this;
   if (c->id_ == 0) c->id_ = nextId_++;
   colliders_.push_back(c);
+  colliderXf_.push_back(c->transform());
   Attach(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D* c) {
   if (c->world_ != this) return;
   Detach(c);
-  std::erase(colliders_, c);
+  if (auto it = std::find(colliders_.begin(), colliders_.end(), c); it != colliders_.end()) {
+    colliderXf_.erase(colliderXf_.begin() + (it - colliders_.begin()));
+    colliders_.erase(it);
+  }
   std::erase(dirty_, c);
   c->queuedDirty_ = false;
   c->world_ = nullptr;
@@ -506,6 +510,7 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
   rb->lastAngle_ = def.angle;
   rb->lastScale_ = t->lossyScale();
   bodies_.push_back(rb);
+  bodyXf_.push_back(rb->transform());
   rb->ApplyMass();
   // Colliders already standing on their own below this object now belong to it.
   for (Collider2D* c : rb->gameObject()->GetComponentsInChildren<Collider2D>(true))
@@ -522,7 +527,10 @@ void PhysicsWorld::DestroyBody(Rigidbody2D* rb) {
   for (Collider2D* c : carried) Detach(c);
   world_->DestroyBody(rb->body_);
   rb->body_ = nullptr;
-  std::erase(bodies_, rb);
+  if (auto it = std::find(bodies_.begin(), bodies_.end(), rb); it != bodies_.end()) {
+    bodyXf_.erase(bodyXf_.begin() + (it - bodies_.begin()));
+    bodies_.erase(it);
+  }
   // Colliders that outlive their body (only the body was removed) stand on their own or join an outer body.
   for (Collider2D* c : carried)
     if (c->world_ == this && !c->IsDestroyRequested()) Attach(c);
@@ -683,9 +691,12 @@ void PhysicsWorld::ApplyDirty() {
 void PhysicsWorld::SyncMoved() {
   indexMoved_ = true;
   ApplyDirty();
-  for (Rigidbody2D* rb : bodies_) {
-    Transform* t = rb->transform();
+  touched_.clear();
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Transform* t = bodyXf_[i];
     if (!t->hasChanged) continue;
+    touched_.push_back(t);
+    Rigidbody2D* rb = bodies_[i];
     Vector3 p = t->position();
     float a = AngleOf(*t);
     b2Vec2 bp = rb->body_->GetPosition();
@@ -698,9 +709,11 @@ void PhysicsWorld::SyncMoved() {
     rb->lastAngle_ = a;
   }
   for (size_t i = 0; i < colliders_.size(); ++i) {
+    Transform* t = colliderXf_[i];
+    if (!t->hasChanged) continue;
+    touched_.push_back(t);
     Collider2D* c = colliders_[i];
-    Transform* t = c->transform();
-    if (!t->hasChanged || !c->b2body_) continue;
+    if (!c->b2body_) continue;
     Rigidbody2D* owner = c->gameObject()->GetComponentInParent<Rigidbody2D>();
     if (owner != c->body_) {  // re-parented under another body, or out from under one
       Detach(c);
@@ -716,8 +729,7 @@ void PhysicsWorld::SyncMoved() {
     }
     RefreshShape(c);
   }
-  for (Rigidbody2D* rb : bodies_) rb->transform()->hasChanged = false;
-  for (Collider2D* c : colliders_) c->transform()->hasChanged = false;
+  for (Transform* t : touched_) t->hasChanged = false;
   syncedSerial_ = Transform::changeSerial;
 }
 
@@ -833,8 +845,8 @@ void PhysicsWorld::WriteBack() {
     syncedSerial_ = Transform::changeSerial;
   } else if (dirty_.empty()) {
     bool pending = false;
-    for (Rigidbody2D* rb : bodies_) pending |= rb->transform()->hasChanged;
-    for (Collider2D* c : colliders_) pending |= c->transform()->hasChanged;
+    for (Transform* t : bodyXf_) pending |= t->hasChanged;
+    for (Transform* t : colliderXf_) pending |= t->hasChanged;
     if (!pending) syncedSerial_ = Transform::changeSerial;
   }
 }
@@ -930,6 +942,7 @@ void PhysicsWorld::AddToReport(nlohmann::json& report) {
 // ---- queries -------------------------------------------------------------------------------------------------------
 
 void PhysicsWorld::RefreshQueryIndex() {
+  const bool rebuilt = indexStale_;
   if (indexStale_) {
     narrow_.clear();
     wide_.clear();
@@ -973,6 +986,10 @@ void PhysicsWorld::RefreshQueryIndex() {
   };
   for (QueryEntry& e : wide_) place(e);
   for (QueryEntry& e : narrow_) place(e);
+  // Entries made anew come in collider order, which a crowd leaves far from sorted.
+  if (rebuilt)
+    std::sort(narrow_.begin(), narrow_.end(),
+              [](const QueryEntry& a, const QueryEntry& b) { return a.shape.x0 < b.shape.x0; });
   // A step moves things a little, so the order is nearly right already: insertion sort mends it in about one pass.
   for (size_t i = 1; i < narrow_.size(); ++i) {
     if (narrow_[i - 1].shape.x0 <= narrow_[i].shape.x0) continue;

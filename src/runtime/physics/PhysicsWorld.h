@@ -184,6 +184,9 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   std::unique_ptr<Filter> filter_;
   std::vector<Collider2D*> colliders_;
   std::vector<Rigidbody2D*> bodies_;
+  // Their transforms, side by side, so the scan for moved ones each sync reads one object per entry, not three.
+  std::vector<Transform*> colliderXf_, bodyXf_;
+  std::vector<Transform*> touched_;  // the sync's scratch: transforms whose flag it clears
   std::vector<Collider2D*> dirty_;
   std::map<PairKey, Pair> pairs_;
   std::vector<Exit> exits_;
