@@ -10,8 +10,10 @@ void RegisterAllTypes(qr::Registry& r) {
   RegisterFlowTypes(r);
   RegisterAgentTypes(r);
   RegisterElementsTypes(r);
+  RegisterPlacementTypes(r);
   RegisterUiTypes(r);
   RegisterResultsTypes(r);
+  RegisterMenusTypes(r);
   RegisterAidsTypes(r);
 }
 

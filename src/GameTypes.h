@@ -21,9 +21,11 @@ std::vector<std::string> LevelNames(qr::Engine& engine);
 void RegisterFlowTypes(qr::Registry& registry);
 void RegisterAgentTypes(qr::Registry& registry);
 void RegisterElementsTypes(qr::Registry& registry);
+void RegisterPlacementTypes(qr::Registry& registry);
 void RegisterUiTypes(qr::Registry& registry);
 void RegisterServicesTypes(qr::Registry& registry);
 void RegisterResultsTypes(qr::Registry& registry);
+void RegisterMenusTypes(qr::Registry& registry);
 void RegisterAidsTypes(qr::Registry& registry);
 
 }  // namespace quill

@@ -1,12 +1,18 @@
 #include "app/App.h"
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <iostream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
 
 
 #include "GameTypes.h"
 #include "app/DataDir.h"
+#include "app/Validate.h"
 #include "flow/FlowHooks.h"
 #include "runtime/Assets.h"
 #include "runtime/Engine.h"
@@ -15,6 +21,7 @@
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/SystemOpener.h"
+#include "services/LocalizationDatabase.h"
 
 namespace quill {
 namespace fs = std::filesystem;
@@ -35,9 +42,18 @@ bool ParseCount(const std::string& s, long long& out) {
 }
 
 int Fail(const std::string& reason, int status = kExitFailure) {
+  std::fflush(stdout);
   std::fprintf(stderr, "quillory: %s\n", reason.c_str());
   return status;
 }
+
+// A value from the command line or a replay as an error line shows it: whole when short, else its start. Values
+// can be megabytes long.
+std::string Shown(const std::string& value) {
+  constexpr size_t kLongest = 160;
+  return value.size() <= kLongest ? value : value.substr(0, kLongest) + "...";
+}
+std::string Named(const std::string& value) { return "'" + Shown(value) + "'"; }
 
 }  // namespace
 
@@ -73,10 +89,15 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= args.size()) {
-        error = a + " needs a value";
+        error = Shown(a) + " needs a value";
         return false;
       }
       out = args[++i];
+      // An empty name would silently mean "none" (no screenshot, the default data folder): refused instead.
+      if (out.empty()) {
+        error = a + " needs a value, got an empty one";
+        return false;
+      }
       return true;
     };
     std::string v;
@@ -96,7 +117,7 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
       if (!value(v)) return false;
       long long n = 0;
       if (!ParseCount(v, n)) {
-        error = a + " expects a whole number, got '" + v + "'";
+        error = a + " expects a whole number, got " + Named(v);
         return false;
       }
       if (a == "--steps") o.steps = n;
@@ -104,19 +125,24 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
       else o.seed = static_cast<unsigned long long>(n);
     } else if (a == "--size") {
       if (!value(v)) return false;
+      // Whole numbers only: "800x600", each side from 1 to the largest screen side.
+      auto side = [](std::string_view t, int& out) {
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+        return ec == std::errc() && end == t.data() + t.size() && out >= 1 && out <= qr::Replay::kMaxScreenSide;
+      };
+      const size_t x = v.find_first_of("xX");
       int w = 0, h = 0;
-      char x = 0;
-      char extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0 ||
-          w > 16384 || h > 16384) {
-        error = "--size expects WIDTHxHEIGHT, got '" + v + "'";
+      if (x == std::string::npos || !side(std::string_view(v).substr(0, x), w) ||
+          !side(std::string_view(v).substr(x + 1), h)) {
+        error = "--size expects WIDTHxHEIGHT, each from 1 to " + std::to_string(qr::Replay::kMaxScreenSide) +
+                ", got " + Named(v);
         return false;
       }
       o.width = w;
       o.height = h;
       o.sizeGiven = true;
     } else {
-      error = "unknown option '" + a + "' (see --help)";
+      error = "unknown option " + Named(a) + " (see --help)";
       return false;
     }
   }
@@ -154,48 +180,40 @@ bool FormatDataFile(const std::string& file, std::string& error) {
 
 namespace {
 
-int Validate(qr::Engine& engine) {
-  qr::AssetDb& assets = engine.assets();
-  std::vector<std::string> errors;
-  const fs::path data = assets.dataDir();
-  if (!fs::is_regular_file(data / "project.json")) errors.push_back("project.json: missing");
-  // Errors of project.json were logged when the engine read it; read it again to list them here.
-  qr::ProjectSettings check;
-  if (fs::is_regular_file(data / "project.json")) check.LoadFile((data / "project.json").string(), engine.registry(), errors);
-  if (!engine.project().firstScene.empty() && !assets.SceneExists(engine.project().firstScene))
-    errors.push_back("project.json: $.firstScene: no scene " + qr::Quote(engine.project().firstScene) + " in scenes/");
-
+int Validate(qr::Engine& engine, bool verbose) {
   int files = 0;
-  // Templates and scenes are named by their path inside their folder, without the extension.
-  auto nameIn = [](const std::string& folder, const std::string& rel) {
-    return fs::path(rel).lexically_relative(folder).replace_extension().generic_string();
-  };
-  for (const std::string& rel : assets.FilesOf("templates", ".json")) {
-    ++files;
-    assets.GetTemplate(nameIn("templates", rel), errors);
-  }
-  for (const std::string& rel : assets.FilesOf("scenes", ".json")) {
-    ++files;
-    assets.GetScene(nameIn("scenes", rel), errors);
-  }
-  for (auto& kind : engine.registry().Folders())
-    for (const std::string& rel : assets.FilesOf(kind)) {
-      ++files;
-      assets.LoadAs(kind.type, rel, errors);
-    }
+  // What the dry run logs is listed below as errors; the console would only print it twice.
+  qr::Log::SetConsole(false);
+  std::vector<std::string> errors = ValidateData(engine, files);
+  qr::Log::SetConsole(true, verbose);
   for (auto& e : errors) std::printf("%s\n", e.c_str());
-  if (!errors.empty()) return Fail(std::to_string(errors.size()) + " error(s) in " + data.string());
+  std::fflush(stdout);
+  if (!errors.empty()) return Fail(std::to_string(errors.size()) + " error(s) in " + Shown(engine.assets().dataDir().string()));
   std::printf("%d data files valid\n", files);
   return 0;
 }
 
-}  // namespace
+// The report is JSON of names the data chose: a byte that is not UTF-8 is shown as U+FFFD rather than refused.
+std::string ReportText(qr::Engine& engine) {
+  return engine.BuildReport().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
-int RunApp(const AppOptions& o, const char* argv0) {
-  if (o.help) {
-    std::fputs(HelpText().c_str(), stdout);
-    return 0;
+// --record is checked before the window opens: an unwritable path is bad input (status 1), not a missing window.
+// The file is created if it was not there (and removed again if the run never writes it).
+bool PrepareRecordFile(const std::string& file, bool& created, std::string& reason) {
+  std::error_code ec;
+  created = !fs::exists(fs::symlink_status(file, ec));
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "ab");
+  if (!f) {
+    reason = std::generic_category().message(errno ? errno : EIO);
+    return false;
   }
+  std::fclose(f);
+  return true;
+}
+
+int Run(const AppOptions& o, const char* argv0) {
   if (!o.formatFile.empty()) {
     std::string error;
     return FormatDataFile(o.formatFile, error) ? 0 : Fail(error);
@@ -206,22 +224,31 @@ int RunApp(const AppOptions& o, const char* argv0) {
   qr::EngineConfig config;
   config.dataDir = FindDataDir(o.dataDir, argv0);
   config.headless = o.headless || o.validate || o.listLevels;
-  if (!fs::is_regular_file(config.dataDir / "project.json"))
-    return Fail("no game data in " + config.dataDir.string() + " (project.json missing; see --data)");
+  {
+    std::error_code ec;
+    const fs::file_status project = fs::status(config.dataDir / "project.json", ec);
+    if (!fs::is_regular_file(project))
+      return Fail("no game data in " + Shown(config.dataDir.string()) + " (project.json " +
+                  (ec && ec != std::errc::no_such_file_or_directory ? "cannot be read: " + ec.message() : "missing") +
+                  "; see --data)");
+  }
 
   qr::Replay replay;
   if (!o.replayFile.empty()) {
     std::vector<std::string> errors;
     if (!qr::Replay::Load(o.replayFile, replay, errors)) {
       for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-      return Fail("the replay " + o.replayFile + " cannot be used");
+      return Fail("the replay " + Shown(o.replayFile) + " cannot be used");
     }
   }
   config.seed = o.seed ? o.seed : replay.seed;
 
   qr::Engine engine(config);
   qr::InstallRuntimeSystems(engine);
-  if (o.validate) return Validate(engine);
+  if (o.validate) return Validate(engine, o.verbose);
+  // A save the settings store could not make (another program held it locked) is tried again at every scene
+  // change, a level's end among them: a finished level is kept as soon as the lock goes.
+  engine.sceneLoaded.AddListener([&engine](const std::string&) { engine.settings().RetryPendingSave(); });
 
   if (!o.replayFile.empty()) {
     engine.SetScreenSize(replay.screenWidth, replay.screenHeight);
@@ -231,9 +258,26 @@ int RunApp(const AppOptions& o, const char* argv0) {
 
   const std::string first = engine.project().firstScene;
   if (first.empty()) return Fail("project.json names no firstScene");
-  std::string target = !o.scene.empty() ? o.scene : replay.scene;
-  if (!target.empty() && !engine.assets().SceneExists(target)) return Fail("no scene '" + target + "' in the data");
-  if (!engine.LoadSceneNow(first)) return Fail("the first scene '" + first + "' does not load");
+  const std::string target = !o.scene.empty() ? o.scene : replay.scene;
+  if (!target.empty()) {
+    // Compiled now, so that a scene that cannot load fails the run here with its reason instead of leaving the
+    // first scene running.
+    const std::string from = !o.scene.empty() ? "--scene" : "the replay's scene";
+    std::vector<std::string> errors;
+    const bool compiled = engine.assets().GetScene(target, errors) != nullptr;
+    if (!compiled && errors.size() == 1 && errors.front().rfind("no scene ", 0) == 0)
+      return Fail("no scene " + Named(target) + " in the data");
+    if (!compiled || !errors.empty()) {
+      // The first error goes in the one line; any others are logged above it.
+      engine.assets().LogErrors(std::vector<std::string>(errors.begin() + (errors.empty() ? 0 : 1), errors.end()));
+      return Fail(from + " " + Named(target) + " does not load: " +
+                  (errors.empty() ? std::string("it compiles to nothing") : errors.front()) +
+                  (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more above)" : ""));
+    }
+  }
+  // Every label of the first scene already finds its text.
+  LocalizationDatabase::Init(engine);
+  if (!engine.LoadSceneNow(first)) return Fail("the first scene " + Named(first) + " does not load");
   if (o.listLevels) {
     engine.Frame();  // the first scene's objects start, the level list with them
     for (const std::string& level : LevelNames(engine)) std::printf("%s\n", level.c_str());
@@ -242,6 +286,9 @@ int RunApp(const AppOptions& o, const char* argv0) {
   // The first scene holds what lives for the whole run; the named one follows by the normal scene change.
   if (!target.empty() && target != first) engine.LoadScene(target);
 
+  // A run given its length (--steps, or a replay's end line, as a window recording has) plays all of it, through
+  // a level's result and on; only an open-ended run stops when the game asks.
+  const long long length = o.steps >= 0 ? o.steps : replay.endFrame;
   if (!config.headless) {
     // A player at a window gets the partner pages in their browser; headless runs only log the address.
     FlowHooks::openUrl = [](const std::string& address) {
@@ -249,25 +296,38 @@ int RunApp(const AppOptions& o, const char* argv0) {
       std::string error;
       if (!qr::OpenWithSystem(address, error)) qr::Log::Warning("cannot open " + address + ": " + error);
     };
+    qr::Replay recording;
+    bool createdRecord = false;
+    if (!o.recordFile.empty()) {
+      std::string reason;
+      if (!PrepareRecordFile(o.recordFile, createdRecord, reason))
+        return Fail("--record " + Shown(o.recordFile) + " cannot be written: " + reason);
+    }
     qr::WindowOptions w;
     w.width = o.width;
     w.height = o.height;
-    w.recordFile = o.recordFile;
-    w.maxFrames = o.steps >= 0 ? o.steps : 0;
+    w.record = o.recordFile.empty() ? nullptr : &recording;
+    w.maxFrames = length;
     std::string error;
-    if (!qr::RunWindowed(engine, w, error)) return Fail(error, kExitNoWindow);
+    if (!qr::RunWindowed(engine, w, error)) {
+      std::error_code ec;
+      if (createdRecord) fs::remove(o.recordFile, ec);
+      return Fail(error, kExitNoWindow);
+    }
+    if (!o.recordFile.empty()) {
+      std::string reason;
+      if (!recording.Save(o.recordFile, reason))
+        return Fail("cannot write the recording " + Shown(o.recordFile) + ": " + reason);
+      qr::Log::Info("recorded " + std::to_string(recording.endFrame) + " frames to " + o.recordFile);
+    }
   } else {
     long long frames = 0;
-    long long bound = o.maxSteps >= 0 ? o.maxSteps : (replay.endFrame >= 0 ? -1 : kDefaultMaxFrames);
-    // A run given its length (--steps, or a replay's end line, as a window recording has) plays all of it, through
-    // a level's result and on, as the window would; only an open-ended run stops when the game asks.
-    const bool lengthGiven = o.steps >= 0 || replay.endFrame >= 0;
+    const long long bound = o.maxSteps >= 0 ? o.maxSteps : (length >= 0 ? -1 : kDefaultMaxFrames);
     while (true) {
-      if (o.steps >= 0 && frames >= o.steps) break;
-      if (o.steps < 0 && replay.endFrame >= 0 && frames >= replay.endFrame) break;
-      if (!lengthGiven && engine.stopRequested()) break;
+      if (length >= 0 && frames >= length) break;
+      if (length < 0 && engine.stopRequested()) break;
       if (o.steps < 0 && bound >= 0 && frames >= bound) {
-        if (o.report) std::printf("%s\n", engine.BuildReport().dump().c_str());
+        if (o.report) std::printf("%s\n", ReportText(engine).c_str());
         return Fail("the run did not end within " + std::to_string(bound) + " frames (--max-steps)");
       }
       auto dt = replay.frameDeltas.find(engine.time().FrameCount());
@@ -281,15 +341,34 @@ int RunApp(const AppOptions& o, const char* argv0) {
     int w = o.sizeGiven ? o.width : engine.screenWidth(), h = o.sizeGiven ? o.height : engine.screenHeight();
     if (!qr::SaveScreenshot(engine, o.screenshotFile, w, h, error)) return Fail("screenshot: " + error);
   }
-  if (o.report) std::printf("%s\n", engine.BuildReport().dump().c_str());
+  if (o.report) std::printf("%s\n", ReportText(engine).c_str());
   return 0;
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& o, const char* argv0) {
+  if (o.help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  // The last boundary: whatever escaped the option or file that caused it still ends the run with one line.
+  try {
+    return Run(o, argv0);
+  } catch (const std::exception& e) {
+    return Fail(std::string("stopped by an unexpected error: ") + e.what());
+  }
 }
 
 int RunApp(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   AppOptions o;
   std::string error;
-  if (!ParseArgs(args, o, error)) return Fail(error);
+  try {
+    if (!ParseArgs(args, o, error)) return Fail(error);
+  } catch (const std::exception& e) {
+    return Fail(std::string("the command line cannot be read: ") + e.what());
+  }
   return RunApp(o, argc > 0 ? argv[0] : nullptr);
 }
 

@@ -27,6 +27,9 @@ void FlowRunReport::AddToReport(nlohmann::json& report) {
     for (const IdeaOutcome& o : ld->ideaOutcomes)
       outcomes.push_back({{"slot", o.slot}, {"outcome", o.finished ? "finished" : "died"}, {"points", o.points}});
     report["ideaOutcomes"] = outcomes;
+    report["toolsPlaced"] = ld->toolsPlaced;
+    report["toolsRemoved"] = ld->toolsRemoved;
+    report["placementsRefused"] = ld->placementsRefused;
   }
   report["playTime"] = gi->PlayTime;
   report["ideasFinishedPoints"] = gi->IdeasFinished;

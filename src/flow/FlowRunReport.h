@@ -9,8 +9,9 @@ namespace quill {
 // has been requested. The game instance installs it into its engine when it is created (once per engine), since
 // game registration runs once per process while reports are per run.
 //
-// Keys: ideasToSpawn, ideasSpawned, ideasFinished, ideasDied, ideasActive, scorePoints, ideaOutcomes (only while a
-// level controller is known), playTime, ideasFinishedPoints, toolsOnFinish, resultScene (null until requested).
+// Keys: ideasToSpawn, ideasSpawned, ideasFinished, ideasDied, ideasActive, scorePoints, ideaOutcomes, toolsPlaced,
+// toolsRemoved, placementsRefused (only while a level controller is known), playTime, ideasFinishedPoints,
+// toolsOnFinish, resultScene (null until requested).
 class FlowRunReport : public qr::EngineSystem {
  public:
   explicit FlowRunReport(qr::Engine& engine) : engine_(engine) {}

@@ -44,6 +44,9 @@ void LevelData::Start() {
   SetGamePaused(true, false);
   for (SPlaceableTool& tool : placeables) tool.currentAmmount = tool.enabledOnStart ? tool.startAmmount : 0;
   removableTools.clear();
+  toolsPlaced.assign(placeables.size(), 0);
+  toolsRemoved = 0;
+  placementsRefused = 0;
 }
 
 void LevelData::FixedUpdate() {

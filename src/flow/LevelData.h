@@ -67,6 +67,14 @@ class LevelData : public qr::Component {
   bool gameoverSoundPlaying = false;
   bool wasLevelDoneInfoUsed = false;
 
+  // ---- what the player did with the tools (the run report's toolsPlaced, toolsRemoved, placementsRefused) ----
+  std::vector<int32_t> toolsPlaced;  // units placed, by tool index; sized with placeables at start
+  int32_t toolsRemoved = 0;          // placed tools removed, or switched off, in remove mode
+  int32_t placementsRefused = 0;     // positionings that ended where the tool may not stand
+  void CountPlacement(int index) {
+    if (index >= 0 && index < static_cast<int>(toolsPlaced.size())) toolsPlaced[static_cast<size_t>(index)] += 1;
+  }
+
   // ---- properties ----
   bool IsScoreDisplayed() const { return isScoreDisplayed_; }
   EBuildMode buildMode() const { return buildMode_; }

@@ -3,6 +3,7 @@
 #include "flow/GInstance.h"
 #include "runtime/GameObject.h"
 #include "runtime/canvas/Text.h"
+#include "services/LocalizationDatabase.h"
 
 namespace quill {
 
@@ -43,7 +44,8 @@ void ResultSummaryLabel::Start() {
   if (!t) return;
   static const std::vector<int32_t> kNone;
   const GInstance* game = GInstance::Get(engine());
-  t->SetText(Format(format, game ? game->IdeasFinished : kNone));
+  // A format that is a key of the text table reads its text from there.
+  t->SetText(Format(LocalizationDatabase::Get(engine(), format), game ? game->IdeasFinished : kNone));
 }
 
 }  // namespace quill

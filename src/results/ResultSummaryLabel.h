@@ -20,7 +20,8 @@ namespace quill {
 //   {finished}  how many ideas reached the goal (entries above 0)
 //   {ideas}     how many ideas the level released (entries in all)
 //
-// Authored: "text" (the Text to write; default the Text on the own object) and "format" (default "{points}").
+// Authored: "text" (the Text to write; default the Text on the own object) and "format" (default "{points}"), which
+// may also be a key of the text table ("result.ideasLine"), whose text is then the format.
 // Without a game instance, or opened without a level before it, every number reads 0.
 class ResultSummaryLabel : public qr::Component {
  public:

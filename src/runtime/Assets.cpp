@@ -1,21 +1,97 @@
 #include "runtime/Assets.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
 
 #include "runtime/Log.h"
 
 namespace qr {
 namespace fs = std::filesystem;
 
-bool ReadFileText(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+namespace {
+
+std::string SystemReason(int err) { return std::generic_category().message(err ? err : EIO); }
+
+// Why `file` is not a plain file that can be opened ("" when it is). Every check goes through an error code: a name
+// the system refuses (a part longer than 255 bytes, say) is a reason like any other, never an exception.
+std::string PlainFileProblem(const fs::path& file) {
+  std::error_code ec;
+  fs::file_status st = fs::status(file, ec);
+  if (ec) return ec.message();
+  if (fs::is_directory(st)) return "a folder, not a file";
+  if (!fs::is_regular_file(st)) return "not a plain file";
+  return {};
+}
+
+bool Missing(const fs::path& file) {
+  std::error_code ec;
+  (void)fs::status(file, ec);
+  return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+// Component by component, so that "/data2" is not taken to be inside "/data".
+bool Inside(const fs::path& root, const fs::path& p) {
+  auto q = p.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++q) {
+    if (r->empty()) continue;  // a trailing separator
+    if (q == p.end() || *r != *q) return false;
+  }
   return true;
+}
+
+bool PlainName(std::string_view name) { return name.find('\0') == std::string_view::npos; }
+
+}  // namespace
+
+bool ReadFileText(const fs::path& file, std::string& out, std::string& reason) {
+  reason = PlainFileProblem(file);
+  if (!reason.empty()) return false;
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    reason = SystemReason(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) {
+    reason = SystemReason(err);
+    return false;
+  }
+  out = std::move(text);
+  return true;
+}
+
+bool ReadFileText(const fs::path& file, std::string& out) {
+  std::string reason;
+  return ReadFileText(file, out, reason);
+}
+
+bool WriteFileText(const fs::path& file, std::string_view bytes, std::string& reason) {
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) {
+    reason = SystemReason(errno);
+    return false;
+  }
+  // The first failure is the one worth telling; a full disk usually shows only at the flush or the close.
+  int err = 0;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) err = errno ? errno : EIO;
+  if (std::fflush(f) != 0 && !err) err = errno ? errno : EIO;
+  if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+  if (!err) return true;
+  reason = SystemReason(err);
+  // A file cut short is not left looking like a good one (devices and pipes are left alone).
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(file, ec))) fs::remove(file, ec);
+  return false;
 }
 
 fs::path AssetDb::DataRootOf(const fs::path& file, const std::string& rel) {
@@ -30,15 +106,53 @@ std::vector<std::string> AssetDb::FilesOf(const std::string& folder, const std::
   const fs::path root = dataDir_ / folder;
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return files;
-  for (auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file() && e.path().extension() == extension)
-      files.push_back(fs::relative(e.path(), dataDir_).generic_string());
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code kindError;
+    // Named as the data names them: a link keeps its own path, wherever it leads.
+    if (it->is_regular_file(kindError) && it->path().extension() == extension)
+      files.push_back(it->path().lexically_relative(dataDir_).generic_string());
+  }
   std::sort(files.begin(), files.end());
   return files;
 }
 
+std::vector<std::string> AssetDb::StrayEntries(const std::string& folder, const std::string& extension) const {
+  std::vector<std::string> lines;
+  const fs::path root = dataDir_ / folder;
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return lines;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != extension) continue;
+    const std::string rel = it->path().lexically_relative(dataDir_).generic_string();
+    std::string problem = DataFileProblem(it->path());
+    if (problem.empty()) continue;
+    if (Missing(it->path())) problem = "a link that points nowhere";
+    lines.push_back(rel + ": " + problem + " (data files are plain files inside the data folder)");
+  }
+  if (ec) lines.push_back(folder + "/: cannot be listed: " + ec.message());
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string AssetDb::DataFileProblem(const fs::path& file) const {
+  std::string problem = PlainFileProblem(file);
+  if (!problem.empty()) return problem;
+  std::error_code ec;
+  const fs::path real = fs::canonical(file, ec);
+  if (ec) return ec.message();
+  if (!Inside(realDataDir_, real)) return "a link that leads out of the data folder";
+  return {};
+}
+
 AssetDb::AssetDb(fs::path dataDir, const ProjectSettings* project, const Registry* registry)
-    : dataDir_(std::move(dataDir)), project_(project), registry_(registry) {}
+    : dataDir_(std::move(dataDir)), project_(project), registry_(registry) {
+  std::error_code ec;
+  realDataDir_ = fs::weakly_canonical(dataDir_, ec);
+  if (ec) realDataDir_ = fs::absolute(dataDir_, ec).lexically_normal();
+}
+
 
 bool AssetDb::LoadAs(std::type_index type, const std::string& rel, std::vector<std::string>& errors) {
   auto asset = LoadAny(type, rel, errors);
@@ -52,7 +166,7 @@ bool AssetDb::LoadAs(std::type_index type, const std::string& rel, std::vector<s
 
 bool AssetDb::ResolveDataPath(const std::string& rel, fs::path& out) const {
   fs::path p(rel);
-  if (rel.empty() || p.is_absolute()) return false;
+  if (rel.empty() || p.is_absolute() || !PlainName(rel)) return false;
   for (auto& part : p)
     if (part == "..") return false;
   out = dataDir_ / p;
@@ -73,8 +187,12 @@ std::shared_ptr<const void> AssetDb::LoadAny(std::type_index type, const std::st
     errors.push_back(Quote(rel) + ": asset paths are relative to the data folder and stay inside it");
     return nullptr;
   }
-  if (!fs::exists(file)) {
+  if (Missing(file)) {
     errors.push_back("the reference points nowhere: no asset file " + Quote(rel) + " in the data folder");
+    return nullptr;
+  }
+  if (std::string problem = DataFileProblem(file); !problem.empty()) {
+    errors.push_back(Quote(rel) + " cannot be read: " + problem);
     return nullptr;
   }
   auto asset = (*loader)(*this, file, rel, errors);
@@ -93,7 +211,7 @@ Asset<TextAsset> AssetDb::LoadText(const std::string& resourcePath) {
     fs::path f = base;
     f += ext;
     std::string text;
-    if (fs::is_regular_file(f) && ReadFileText(f, text)) {
+    if (DataFileProblem(f).empty() && ReadFileText(f, text)) {
       auto asset = std::make_shared<TextAsset>(TextAsset{resourcePath, std::move(text)});
       cache_[key] = asset;
       return Asset<TextAsset>(asset);
@@ -107,7 +225,7 @@ fs::path AssetDb::SceneFile(const std::string& name) const { return dataDir_ / "
 
 namespace {
 bool SafeName(const std::string& name) {
-  if (name.empty()) return false;
+  if (name.empty() || !PlainName(name)) return false;
   fs::path p(name);
   if (p.is_absolute()) return false;
   for (auto& part : p)
@@ -117,16 +235,17 @@ bool SafeName(const std::string& name) {
 }  // namespace
 
 bool AssetDb::TemplateExists(const std::string& name) const {
-  return SafeName(name) && fs::is_regular_file(TemplateFile(name));
+  return SafeName(name) && DataFileProblem(TemplateFile(name)).empty();
 }
-bool AssetDb::SceneExists(const std::string& name) const { return SafeName(name) && fs::is_regular_file(SceneFile(name)); }
+bool AssetDb::SceneExists(const std::string& name) const { return SafeName(name) && DataFileProblem(SceneFile(name)).empty(); }
 
 std::shared_ptr<const TemplateDef> AssetDb::Compile(const fs::path& file, const std::string& name, bool isTemplate,
                                                     std::vector<std::string>& errors) {
-  std::string text;
-  fs::path shown = fs::relative(file, dataDir_);
-  if (!ReadFileText(file, text)) {
-    errors.push_back(shown.string() + ": cannot be read");
+  std::string text, reason;
+  // Lexically: a link is named by its own path in the data folder, not by where it leads.
+  fs::path shown = file.lexically_relative(dataDir_);
+  if (!ReadFileText(file, text, reason)) {
+    errors.push_back(shown.string() + ": cannot be read: " + reason);
     return nullptr;
   }
   CompileContext ctx(shown.string(), *registry_, this, project_);
@@ -138,7 +257,10 @@ std::shared_ptr<const TemplateDef> AssetDb::Compile(const fs::path& file, const 
 std::shared_ptr<const TemplateDef> AssetDb::GetTemplate(const std::string& name, std::vector<std::string>& errors) {
   if (auto it = templates_.find(name); it != templates_.end()) return it->second;
   if (!TemplateExists(name)) {
-    errors.push_back("the reference points nowhere: no template " + Quote(name) + " in templates/");
+    if (SafeName(name) && !Missing(TemplateFile(name)))
+      errors.push_back("the template " + Quote(name) + " cannot be read: " + DataFileProblem(TemplateFile(name)));
+    else
+      errors.push_back("the reference points nowhere: no template " + Quote(name) + " in templates/");
     return nullptr;
   }
   if (std::find(compiling_.begin(), compiling_.end(), name) != compiling_.end()) {
@@ -155,7 +277,10 @@ std::shared_ptr<const TemplateDef> AssetDb::GetTemplate(const std::string& name,
 std::shared_ptr<const TemplateDef> AssetDb::GetScene(const std::string& name, std::vector<std::string>& errors) {
   if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
   if (!SceneExists(name)) {
-    errors.push_back("no scene " + Quote(name) + " in scenes/");
+    if (SafeName(name) && !Missing(SceneFile(name)))
+      errors.push_back("the scene " + Quote(name) + " cannot be read: " + DataFileProblem(SceneFile(name)));
+    else
+      errors.push_back("no scene " + Quote(name) + " in scenes/");
     return nullptr;
   }
   auto def = Compile(SceneFile(name), name, false, errors);

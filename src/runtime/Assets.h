@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -41,8 +42,13 @@ class Asset {
 // Finds, loads and caches everything under the data folder: templates (data/templates/<name>.json), scenes
 // (data/scenes/<name>.json), text assets (data/resources/) and the asset kinds other modules register loaders
 // for (sprites, sounds, animations). Paths in data are relative to the data folder.
-// The whole file as bytes; false when it cannot be read.
+// The whole file as bytes; false when it cannot be read (missing, a folder or other non-file, a read error).
 bool ReadFileText(const std::filesystem::path& file, std::string& out);
+// The same, with the system's reason ("No such file or directory", "a folder, not a file") on failure.
+bool ReadFileText(const std::filesystem::path& file, std::string& out, std::string& reason);
+// Writes the bytes as the whole file and checks that every one of them reached it: the write, the flush and the
+// close. False with the reason ("No space left on device") otherwise.
+bool WriteFileText(const std::filesystem::path& file, std::string_view bytes, std::string& reason);
 
 class AssetDb {
  public:
@@ -90,6 +96,12 @@ class AssetDb {
   std::filesystem::path SceneFile(const std::string& name) const;
   // A path in data relative to the data folder; rejects absolute paths and any ".." so data cannot read outside.
   bool ResolveDataPath(const std::string& rel, std::filesystem::path& out) const;
+  // Why the data file at `file` cannot be read as one ("" when it can): it is missing, a folder, a link that
+  // leads out of the data folder, or its name is one the system refuses (a part longer than 255 bytes).
+  std::string DataFileProblem(const std::filesystem::path& file) const;
+  // Entries of a folder of data/ that carry the extension but are not data files the game may read: folders,
+  // links leading out of the data folder, and the like. One line each, naming the entry by its data path.
+  std::vector<std::string> StrayEntries(const std::string& folder, const std::string& extension) const;
 
   void LogErrors(const std::vector<std::string>& errors) const;
   void ClearCache();
@@ -99,6 +111,7 @@ class AssetDb {
                                              bool isTemplate, std::vector<std::string>& errors);
 
   std::filesystem::path dataDir_;
+  std::filesystem::path realDataDir_;  // with every link resolved: what "inside the data folder" is measured by
   const ProjectSettings* project_;
   const Registry* registry_;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "runtime/Handle.h"
 #include "runtime/Object.h"
@@ -94,6 +95,10 @@ class Component : public Object {
   virtual void OnEndDrag(PointerEventData& e) {}
   virtual void OnDrop(PointerEventData& e) {}
 
+  // Which pointer calls this component's class overrides, one bit each in the order declared above (enter, exit,
+  // down, up, click, begin-drag, drag, end-drag, drop); all bits when not known.
+  unsigned pointerHandlers() const { return pointerHandlers_; }
+
   // The object's sprites left every camera's view, or came into one again.
   virtual void OnBecameInvisible() {}
   virtual void OnBecameVisible() {}
@@ -103,6 +108,7 @@ class Component : public Object {
   friend class GameObject;
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  unsigned pointerHandlers_ = ~0u;
   bool enabled_ = true;
   bool activeAndEnabled_ = false;
   bool awoken_ = false;
@@ -110,8 +116,24 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   long long createSeq_ = 0;
-  size_t engineSlot_ = 0;  // where the engine's component list holds it, so destroying it costs no search
   std::shared_ptr<GameObject> keepOwner_;  // set at destruction, see Keep
 };
+
+// &C::f names the class that last declared f: still Component's own when C does not override it.
+template <class C>
+constexpr unsigned PointerHandlersOf() {
+  using Fn = void (Component::*)(PointerEventData&);
+  unsigned bits = 0;
+  bits |= std::is_same_v<decltype(&C::OnPointerEnter), Fn> ? 0u : 1u << 0;
+  bits |= std::is_same_v<decltype(&C::OnPointerExit), Fn> ? 0u : 1u << 1;
+  bits |= std::is_same_v<decltype(&C::OnPointerDown), Fn> ? 0u : 1u << 2;
+  bits |= std::is_same_v<decltype(&C::OnPointerUp), Fn> ? 0u : 1u << 3;
+  bits |= std::is_same_v<decltype(&C::OnPointerClick), Fn> ? 0u : 1u << 4;
+  bits |= std::is_same_v<decltype(&C::OnBeginDrag), Fn> ? 0u : 1u << 5;
+  bits |= std::is_same_v<decltype(&C::OnDrag), Fn> ? 0u : 1u << 6;
+  bits |= std::is_same_v<decltype(&C::OnEndDrag), Fn> ? 0u : 1u << 7;
+  bits |= std::is_same_v<decltype(&C::OnDrop), Fn> ? 0u : 1u << 8;
+  return bits;
+}
 
 }  // namespace qr

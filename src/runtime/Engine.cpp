@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,10 @@
 
 namespace qr {
 namespace {
+// A frame accounts for at most this many fixed steps of game time. A huge time scale or a tiny fixed step then
+// slows the game down (game time falls behind real time) instead of stalling the frame for ever.
+constexpr int kMaxFixedStepsPerFrame = 1000;
+
 // Every live engine, oldest first; the current one is the newest. Engines may end in any order (a test replacing
 // its engine makes the new one before the old one is gone), so the current engine is never a dangling one.
 std::vector<Engine*>& LiveEngines() {
@@ -52,9 +57,11 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-  // Components may still talk to systems (physics, audio) while they are destroyed, so objects go first.
+  // Components may still talk to systems (physics, audio) while they are destroyed, so objects go first. The
+  // root list is taken whole: taking each root out of it one by one costs the square of its length.
   for (Scene* scene : {active_.get(), persistent_.get()}) {
-    auto roots = scene->roots_;
+    auto roots = std::move(scene->roots_);
+    scene->roots_.clear();
     for (GameObject* go : roots) DestroyNow(go);
   }
   ProcessDestroyQueue();
@@ -72,7 +79,9 @@ GameObject* Engine::NewObject(std::string name, Scene* scene) {
   raw->createSeq_ = ++seq_;
   raw->scene_ = scene;
   objects_.push_back(std::move(go));
-  raw->Attach(std::make_shared<Transform>());
+  auto transform = std::make_shared<Transform>();
+  transform->pointerHandlers_ = 0;
+  raw->Attach(std::move(transform));
   return raw;
 }
 
@@ -92,8 +101,8 @@ size_t Engine::NewSingletonSlot() {
 
 void Engine::OnComponentAttached(Component* c) {
   c->createSeq_ = ++seq_;
-  c->engineSlot_ = components_.size();
   components_.push_back(c);
+  componentSeqs_.push_back(c->createSeq_);
   GameObject* go = c->gameObject();
   if (go->placed_ && go->activeInHierarchy_ && !dynamic_cast<Transform*>(c)) {
     c->awoken_ = true;
@@ -369,6 +378,7 @@ void Engine::DestroyObjectNow(GameObject* go) {
     std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(g->shared_from_this());
     g->destroyed_ = true;
     g->activeInHierarchy_ = false;
+    ++destroyedObjects_;
     for (auto& c : g->components_) {
       c->destroyed_ = true;
       c->activeAndEnabled_ = false;
@@ -391,23 +401,34 @@ void Engine::DestroyObjectNow(GameObject* go) {
       }
     std::erase_if(g->components_, [](auto& c) { return !dynamic_cast<Transform*>(c.get()); });
   }
-  // Both lists are compacted once half of them is gone, so a crowd destroyed one by one costs no square.
-  destroyedObjects_ += all.size();
-  if (destroyedObjects_ > 64 && destroyedObjects_ * 2 > objects_.size()) {
+}
+
+void Engine::ReleaseSlot(Component* c) {
+  auto it = std::lower_bound(componentSeqs_.begin(), componentSeqs_.end(), c->createSeq_);
+  if (it == componentSeqs_.end() || *it != c->createSeq_) return;
+  Component*& slot = components_[static_cast<size_t>(it - componentSeqs_.begin())];
+  if (slot != c) return;
+  slot = nullptr;
+  ++nullComponents_;
+}
+
+void Engine::CompactDestroyed() {
+  // Once per batch of destructions rather than once per object: a scene of 100,000 objects closes in linear time.
+  if (destroyedObjects_ > 0) {
     std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->destroyed_; });
     destroyedObjects_ = 0;
   }
   if (iterating_ == 0 && nullComponents_ > 64 && nullComponents_ * 2 > components_.size()) {
-    std::erase(components_, nullptr);
+    size_t kept = 0;
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (components_[i]) {
+        components_[kept] = components_[i];
+        componentSeqs_[kept] = componentSeqs_[i];
+        ++kept;
+      }
+    components_.resize(kept);
+    componentSeqs_.resize(kept);
     nullComponents_ = 0;
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->engineSlot_ = i;
-  }
-}
-
-void Engine::ReleaseSlot(Component* c) {
-  if (c->engineSlot_ < components_.size() && components_[c->engineSlot_] == c) {
-    components_[c->engineSlot_] = nullptr;
-    ++nullComponents_;
   }
 }
 
@@ -418,6 +439,7 @@ void Engine::ProcessDestroyQueue() {
     for (auto& w : batch)
       if (auto p = w.lock()) DestroyNow(p.get());
   }
+  CompactDestroyed();
 }
 
 // ---- scenes -------------------------------------------------------------------------------------------------
@@ -443,8 +465,10 @@ bool Engine::LoadSceneNow(const std::shared_ptr<const TemplateDef>& def) {
 }
 
 bool Engine::ActivateScene(const std::shared_ptr<const TemplateDef>& def, const std::string& name) {
-  for (auto& s : systems_) s->SceneUnloading(*active_);
-  auto roots = active_->roots_;
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*active_);
+  // The root list is taken whole, as in the destructor.
+  auto roots = std::move(active_->roots_);
+  active_->roots_.clear();
   for (GameObject* go : roots) DestroyNow(go);
   ProcessDestroyQueue();
   active_->name_ = name;
@@ -453,7 +477,7 @@ bool Engine::ActivateScene(const std::shared_ptr<const TemplateDef>& def, const 
                                         [](const DelayedDestroy& d) { return d.target.expired(); }),
                          delayedDestroys_.end());
   Instantiate(def, nullptr, nullptr, nullptr);
-  for (auto& s : systems_) s->SceneLoaded(*active_);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneLoaded(*active_);
   sceneLoaded.Invoke(name);
   return true;
 }
@@ -521,26 +545,32 @@ void Engine::FixedStep() {
     if (c && c->activeAndEnabled_ && c->started_) c->FixedUpdate();
   }
   --iterating_;
-  for (auto& s : systems_) s->FixedStep();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
   ProcessDestroyQueue();
   time_.inFixedStep_ = false;
 }
 
 void Engine::Frame(double realDelta) {
   long long frame = time_.frameCount_;
+  if (!(realDelta >= 0)) realDelta = 0;
   double capped = std::min<double>(realDelta, time_.maximumDeltaTime_);
   time_.unscaledDeltaTime_ = static_cast<float>(capped);
   time_.unscaledTime_ += realDelta;
   double scaled = capped * time_.timeScale_;
+  const double step = time_.fixedDeltaTime_;
+  if (!(scaled >= 0)) scaled = 0;  // a time scale that is not a number
+  if (step > 0) scaled = std::min(scaled, kMaxFixedStepsPerFrame * step);
+  else if (!std::isfinite(scaled)) scaled = 0;
   time_.deltaTime_ = static_cast<float>(scaled);
 
   std::vector<InputEvent> events = input_.Take(frame);
   input_.BeginFrame(events);
-  for (auto& s : systems_) s->DeliverInput(events);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->DeliverInput(events);
 
   time_.accumulator_ += scaled;
-  const double step = time_.fixedDeltaTime_;
-  while (step > 0 && time_.accumulator_ >= step - 1e-7) {
+  // The slack lets a step that float rounding left a hair short still run; it never exceeds half a step.
+  const double slack = std::min(1e-7, step * 0.5);
+  for (int n = 0; step > 0 && n < kMaxFixedStepsPerFrame && time_.accumulator_ >= step - slack; ++n) {
     time_.accumulator_ -= step;
     FixedStep();
   }
@@ -561,7 +591,7 @@ void Engine::Frame(double realDelta) {
     if (c && c->activeAndEnabled_ && c->started_) c->LateUpdate();
   }
   --iterating_;
-  for (auto& s : systems_) s->Frame();
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Frame();
   ProcessDestroyQueue();
   if (!pendingScene_.empty()) DoSceneLoad(pendingScene_);
   ++time_.frameCount_;
@@ -626,7 +656,7 @@ nlohmann::json Engine::BuildReport() {
   r["frames"] = time_.frameCount_;
   r["fixedSteps"] = time_.fixedStepCount_;
   r["errors"] = errorCount_;
-  for (auto& s : systems_) s->AddToReport(r);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AddToReport(r);
   for (auto& [k, v] : report_->items()) r[k] = v;
   return r;
 }

@@ -106,6 +106,19 @@ class Engine {
   Event<int, int> screenSizeChanged;
   bool IsLandscape() const { return screenWidth_ >= screenHeight_; }
   bool windowHidden = false;
+  // Fullscreen: a window's state, switched by F11 and by game code (a settings toggle) alike. The windowed loop
+  // installs the switch for as long as it runs; without one (headless runs, tests) the game is never fullscreen
+  // and asking changes nothing. SetFullscreen returns the state the platform reports after the switch.
+  bool IsFullscreen() const { return fullscreen_; }
+  bool SetFullscreen(bool on) {
+    if (fullscreenSwitch_) fullscreen_ = fullscreenSwitch_(on);
+    return fullscreen_;
+  }
+  // `toggle` is given the wanted state and returns the state reached; `current` is the state now. None removes it.
+  void SetFullscreenSwitch(std::function<bool(bool)> toggle, bool current) {
+    fullscreenSwitch_ = std::move(toggle);
+    fullscreen_ = fullscreenSwitch_ ? current : false;
+  }
 
   // ---- objects ----
   // A new empty object in the active scene, active, at the origin.
@@ -165,6 +178,8 @@ class Engine {
   void StepFixed() { FixedStep(); }
 
   // ---- systems ----
+  // A system may be added at any time, also by game code while systems run (a component made during input
+  // delivery or a physics step); it takes part from the next system call on.
   template <class S, class... Args>
   S& AddSystem(Args&&... args) {
     auto s = std::make_unique<S>(std::forward<Args>(args)...);
@@ -224,7 +239,8 @@ class Engine {
   void DestroyNow(Object* target);
   void DestroyObjectNow(GameObject* go);
   void DestroyComponentNow(Component* c);
-  void ReleaseSlot(Component* c);  // empties the component's slot in components_
+  void ReleaseSlot(Component* c);
+  void CompactDestroyed();
   void MarkDestroyRequested(GameObject* go);
   void Awaken(GameObject* go);
   void UpdateActiveAndEnabled(Component* c);
@@ -250,12 +266,17 @@ class Engine {
   std::unique_ptr<Settings> settings_;
   InputQueue input_;
   int screenWidth_ = 1280, screenHeight_ = 720;
+  std::function<bool(bool)> fullscreenSwitch_;
+  bool fullscreen_ = false;
 
   std::unique_ptr<Scene> active_, persistent_;
   std::string pendingScene_;
-  std::vector<std::shared_ptr<GameObject>> objects_;  // every live object, and destroyed ones until compacted
-  size_t destroyedObjects_ = 0;
+  std::vector<std::shared_ptr<GameObject>> objects_;  // every live object (destroyed ones until the next compaction)
+  size_t destroyedObjects_ = 0;                       // of objects_, destroyed and not yet compacted away
   std::vector<Component*> components_;                // creation order; null slots are compacted later
+  // The creation number of each slot's component, null slots included: strictly increasing, so a component's slot
+  // is found by binary search and destroying one object costs the same in a scene of any size.
+  std::vector<long long> componentSeqs_;
   size_t nullComponents_ = 0;
   int iterating_ = 0;
   std::vector<std::pair<Component*, std::weak_ptr<Object>>> pendingStarts_;

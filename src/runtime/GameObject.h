@@ -41,6 +41,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    raw->pointerHandlers_ = PointerHandlersOf<T>();
     Attach(std::move(c));
     return raw;
   }

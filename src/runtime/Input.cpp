@@ -16,21 +16,33 @@ const char* InputEventTypeName(InputEvent::Type type) {
 }
 
 void InputQueue::Push(InputEvent e) {
-  // Keep frame order while preserving push order inside a frame.
-  auto it = std::upper_bound(events_.begin(), events_.end(), e.frame,
-                             [](long long f, const InputEvent& x) { return f < x.frame; });
+  // Keep frame order while preserving push order inside a frame. Events arrive in frame order (a window stamps
+  // them with the coming frame, a replay is sorted), so this is nearly always an append.
+  auto first = events_.begin() + static_cast<std::ptrdiff_t>(head_);
+  auto it = events_.empty() || events_.back().frame <= e.frame
+                ? events_.end()
+                : std::upper_bound(first, events_.end(), e.frame,
+                                   [](long long f, const InputEvent& x) { return f < x.frame; });
   events_.insert(it, std::move(e));
 }
 
 std::vector<InputEvent> InputQueue::Take(long long frame) {
-  auto end = std::upper_bound(events_.begin(), events_.end(), frame,
+  auto first = events_.begin() + static_cast<std::ptrdiff_t>(head_);
+  auto end = std::upper_bound(first, events_.end(), frame,
                               [](long long f, const InputEvent& x) { return f < x.frame; });
-  std::vector<InputEvent> out(std::make_move_iterator(events_.begin()), std::make_move_iterator(end));
-  events_.erase(events_.begin(), end);
+  std::vector<InputEvent> out(std::make_move_iterator(first), std::make_move_iterator(end));
+  head_ = static_cast<size_t>(end - events_.begin());
+  if (head_ == events_.size()) {
+    events_.clear();
+    head_ = 0;
+  } else if (head_ > 1024 && head_ * 2 > events_.size()) {
+    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(head_));
+    head_ = 0;
+  }
   return out;
 }
 
-long long InputQueue::LastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
+long long InputQueue::LastFrame() const { return empty() ? -1 : events_.back().frame; }
 
 void InputQueue::BeginFrame(const std::vector<InputEvent>& delivered) {
   downThisFrame_.clear();
@@ -42,14 +54,16 @@ void InputQueue::BeginFrame(const std::vector<InputEvent>& delivered) {
         break;
       case InputEvent::Type::KeyUp: held_.erase(e.key); break;
       case InputEvent::Type::PointerDown:
-        pointer_ = e.position;
+        if (!e.worldUnits) pointer_ = e.position;  // world points become pixels only in the event system
         pointerPressed_ = true;
         break;
       case InputEvent::Type::PointerUp:
-        pointer_ = e.position;
+        if (!e.worldUnits) pointer_ = e.position;
         pointerPressed_ = false;
         break;
-      case InputEvent::Type::PointerMove: pointer_ = e.position; break;
+      case InputEvent::Type::PointerMove:
+        if (!e.worldUnits) pointer_ = e.position;
+        break;
     }
   }
 }

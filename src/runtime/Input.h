@@ -17,6 +17,9 @@ struct InputEvent {
   Vector2 position;  // pointer events
   int button = 0;    // 0 = primary (left button or the single touch)
   std::string key;   // key events
+  // The position is a world point, turned into pixels through the main camera when the event is delivered (replays
+  // that must survive a change of screen size give positions this way).
+  bool worldUnits = false;
 };
 
 const char* InputEventTypeName(InputEvent::Type type);
@@ -28,7 +31,7 @@ class InputQueue {
   void Push(InputEvent e);
   // Removes and returns the events stamped with `frame` or earlier, in the order they were pushed.
   std::vector<InputEvent> Take(long long frame);
-  bool empty() const { return events_.empty(); }
+  bool empty() const { return head_ == events_.size(); }
   long long LastFrame() const;
 
   // Key state of the current frame, kept by the engine as it delivers events.
@@ -39,7 +42,10 @@ class InputQueue {
   void BeginFrame(const std::vector<InputEvent>& delivered);
 
  private:
+  // Taken events are only counted off the front (head_) and dropped in bulk, so a replay of many events costs the
+  // same per frame as a short one.
   std::vector<InputEvent> events_;
+  size_t head_ = 0;
   std::set<std::string> downThisFrame_, held_;
   Vector2 pointer_;
   bool pointerPressed_ = false;

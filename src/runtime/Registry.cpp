@@ -18,30 +18,30 @@ void Registry::Duplicate(const std::string& what, const std::string& name) {
   problems_.push_back("the registry was given " + what + " " + name + " twice; the second registration is ignored");
 }
 
-TypeInfo& Registry::NewType(std::string name, std::type_index cpp) {
+TypeInfo& Registry::NewType(std::string_view name, std::type_index cpp) {
   auto info = std::make_unique<TypeInfo>();
-  info->name = name;
+  info->name = std::string(name);
   info->cpp = cpp;
   TypeInfo& ref = *info;
   if (byName_.count(name) || byCpp_.count(cpp)) {
-    Duplicate("the component type", "\"" + name + "\"");
+    Duplicate("the component type", "\"" + std::string(name) + "\"");
     discarded_.push_back(std::move(info));
     return ref;
   }
   byCpp_[cpp] = &ref;
-  byName_[std::move(name)] = std::move(info);
+  byName_[std::string(name)] = std::move(info);
   return ref;
 }
 
-RecordInfo& Registry::NewRecord(std::string name, std::type_index cpp) {
+RecordInfo& Registry::NewRecord(std::string_view name, std::type_index cpp) {
   auto& slot = records_[cpp];
   if (slot) {
-    Duplicate("the record", "\"" + name + "\"");
+    Duplicate("the record", "\"" + std::string(name) + "\"");
     discardedRecords_.push_back(std::make_unique<RecordInfo>());
     return *discardedRecords_.back();
   }
   slot = std::make_unique<RecordInfo>();
-  slot->name = std::move(name);
+  slot->name = std::string(name);
   return *slot;
 }
 
@@ -109,10 +109,10 @@ void Store(unsigned char* out, size_t capacity, const void* p, size_t size) {
 }
 }  // namespace
 
-void AddField(TypeInfo& info, std::string name, const ValueCodec& codec, MemberFn member, SetterFn setter,
+void AddField(TypeInfo& info, std::string_view name, const ValueCodec& codec, MemberFn member, SetterFn setter,
               const void* pointer, size_t pointerSize, void* (*owner)(Component&)) {
   FieldInfo f;
-  f.name = std::move(name);
+  f.name = std::string(name);
   f.codec = &codec;
   f.member = member;
   f.setter = setter;
@@ -127,19 +127,19 @@ void AddField(TypeInfo& info, std::string name, const ValueCodec& codec, MemberF
   info.fieldOwner.push_back(owner);
 }
 
-void AddRecordField(RecordInfo& info, std::string name, const ValueCodec& codec, MemberFn member, const void* pointer,
+void AddRecordField(RecordInfo& info, std::string_view name, const ValueCodec& codec, MemberFn member, const void* pointer,
                     size_t pointerSize) {
   FieldInfo f;
-  f.name = std::move(name);
+  f.name = std::string(name);
   f.codec = &codec;
   f.member = member;
   Store(f.pointer, sizeof f.pointer, pointer, pointerSize);
   info.fields.push_back(std::move(f));
 }
 
-void AddOperation(TypeInfo& info, std::string name, ArgKind arg, OperationFn thunk, const void* fn, size_t fnSize) {
+void AddOperation(TypeInfo& info, std::string_view name, ArgKind arg, OperationFn thunk, const void* fn, size_t fnSize) {
   OperationInfo op;
-  op.name = std::move(name);
+  op.name = std::string(name);
   op.arg = arg;
   op.thunk = thunk;
   Store(op.fn, sizeof op.fn, fn, fnSize);

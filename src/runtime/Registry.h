@@ -282,11 +282,11 @@ using SetterFn = void (*)(void* owner, const unsigned char* pointer, const Field
 using OperationFn = void (*)(Component&, const unsigned char* fn, const OpArg&);
 // The non-template halves of the builders (Registry.cpp): a binding is data, so only the thunks above are made per
 // type. A field or operation bound again (a derived type narrowing a base's) replaces the earlier binding.
-void AddField(TypeInfo& info, std::string name, const ValueCodec& codec, MemberFn member, SetterFn setter,
+void AddField(TypeInfo& info, std::string_view name, const ValueCodec& codec, MemberFn member, SetterFn setter,
               const void* pointer, size_t pointerSize, void* (*owner)(Component&));
-void AddRecordField(RecordInfo& info, std::string name, const ValueCodec& codec, MemberFn member, const void* pointer,
+void AddRecordField(RecordInfo& info, std::string_view name, const ValueCodec& codec, MemberFn member, const void* pointer,
                     size_t pointerSize);
-void AddOperation(TypeInfo& info, std::string name, ArgKind arg, OperationFn thunk, const void* fn, size_t fnSize);
+void AddOperation(TypeInfo& info, std::string_view name, ArgKind arg, OperationFn thunk, const void* fn, size_t fnSize);
 
 }  // namespace detail
 
@@ -324,10 +324,10 @@ class RecordBuilder : public RuleSetter<RecordBuilder<R>> {
   explicit RecordBuilder(RecordInfo& info) : info_(info) {}
 
   template <class M, class B>
-  RecordBuilder& Field(std::string name, M B::*member) {
+  RecordBuilder& Field(std::string_view name, M B::*member) {
     static_assert(std::is_base_of_v<B, R>, "the field must belong to the record or a base of it");
     M R::*own = member;
-    detail::AddRecordField(info_, std::move(name), CodecOf<M>(), &detail::MemberAt<R, M>, &own, sizeof own);
+    detail::AddRecordField(info_, name, CodecOf<M>(), &detail::MemberAt<R, M>, &own, sizeof own);
     return *this;
   }
 
@@ -344,31 +344,31 @@ class TypeBuilder : public RuleSetter<TypeBuilder<C>> {
   TypeBuilder(Registry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
 
   template <class M, class B>
-  TypeBuilder& Field(std::string name, M B::*member) {
+  TypeBuilder& Field(std::string_view name, M B::*member) {
     static_assert(std::is_base_of_v<B, C>, "the field must belong to the type or a base of it");
-    detail::AddField(info_, std::move(name), CodecOf<M>(), &detail::MemberAt<B, M>, nullptr, &member, sizeof member,
+    detail::AddField(info_, name, CodecOf<M>(), &detail::MemberAt<B, M>, nullptr, &member, sizeof member,
                      &detail::AsOwner<C, B>);
     return *this;
   }
 
   // A field set through a setter function instead of a member (for values with side effects or conversions).
   template <class M, class B>
-  TypeBuilder& Property(std::string name, void (B::*setter)(M)) {
+  TypeBuilder& Property(std::string_view name, void (B::*setter)(M)) {
     static_assert(std::is_base_of_v<B, C>, "the setter must belong to the type or a base of it");
     using V = std::decay_t<M>;
-    detail::AddField(info_, std::move(name), CodecOf<V>(), nullptr, &detail::CallSetter<B, V, M>, &setter,
+    detail::AddField(info_, name, CodecOf<V>(), nullptr, &detail::CallSetter<B, V, M>, &setter,
                      sizeof setter, &detail::AsOwner<C, B>);
     return *this;
   }
 
   template <class B>
-  TypeBuilder& Operation(std::string name, void (B::*fn)()) {
+  TypeBuilder& Operation(std::string_view name, void (B::*fn)()) {
     static_assert(std::is_base_of_v<B, C>);
-    detail::AddOperation(info_, std::move(name), ArgKind::None, &detail::CallNoArg<B>, &fn, sizeof fn);
+    detail::AddOperation(info_, name, ArgKind::None, &detail::CallNoArg<B>, &fn, sizeof fn);
     return *this;
   }
   template <class B, class A>
-  TypeBuilder& Operation(std::string name, void (B::*fn)(A)) {
+  TypeBuilder& Operation(std::string_view name, void (B::*fn)(A)) {
     static_assert(std::is_base_of_v<B, C>);
     using V = std::decay_t<A>;
     static_assert(std::is_same_v<V, int> || std::is_same_v<V, float> || std::is_same_v<V, bool> ||
@@ -378,7 +378,7 @@ class TypeBuilder : public RuleSetter<TypeBuilder<C>> {
                              : std::is_same_v<V, float> ? ArgKind::Float
                              : std::is_same_v<V, bool>  ? ArgKind::Bool
                                                         : ArgKind::String;
-    detail::AddOperation(info_, std::move(name), kind, &detail::CallWithArg<B, A>, &fn, sizeof fn);
+    detail::AddOperation(info_, name, kind, &detail::CallWithArg<B, A>, &fn, sizeof fn);
     return *this;
   }
 
@@ -424,20 +424,20 @@ class Registry {
   static Registrar DefaultRegistrar();
 
   template <class C>
-  TypeBuilder<C> Component(std::string name) {
+  TypeBuilder<C> Component(std::string_view name) {
     static_assert(std::is_base_of_v<qr::Component, C>);
-    TypeInfo& info = NewType(std::move(name), typeid(C));
+    TypeInfo& info = NewType(name, typeid(C));
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
       info.factory = [] { return std::shared_ptr<qr::Component>(std::make_shared<C>()); };
     }
     info.isInstance = [](const qr::Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
-    info.pointerHandlers = PointerHandlersOf<C>();
+    info.pointerHandlers = qr::PointerHandlersOf<C>();
     return TypeBuilder<C>(*this, info);
   }
 
   template <class R>
-  RecordBuilder<R> Record(std::string name) {
-    RecordInfo& info = NewRecord(std::move(name), typeid(R));
+  RecordBuilder<R> Record(std::string_view name) {
+    RecordInfo& info = NewRecord(name, typeid(R));
     info.reset = [](void* r) { *static_cast<R*>(r) = R{}; };
     return RecordBuilder<R>(info);
   }
@@ -451,22 +451,6 @@ class Registry {
     NewEnum(std::move(name), typeid(E), std::move(v));
   }
 
-  // &C::f names the class that last declared f: still Component's own when C does not override it.
-  template <class C>
-  static constexpr unsigned PointerHandlersOf() {
-    using Fn = void (qr::Component::*)(PointerEventData&);
-    unsigned bits = 0;
-    bits |= std::is_same_v<decltype(&C::OnPointerEnter), Fn> ? 0u : 1u << 0;
-    bits |= std::is_same_v<decltype(&C::OnPointerExit), Fn> ? 0u : 1u << 1;
-    bits |= std::is_same_v<decltype(&C::OnPointerDown), Fn> ? 0u : 1u << 2;
-    bits |= std::is_same_v<decltype(&C::OnPointerUp), Fn> ? 0u : 1u << 3;
-    bits |= std::is_same_v<decltype(&C::OnPointerClick), Fn> ? 0u : 1u << 4;
-    bits |= std::is_same_v<decltype(&C::OnBeginDrag), Fn> ? 0u : 1u << 5;
-    bits |= std::is_same_v<decltype(&C::OnDrag), Fn> ? 0u : 1u << 6;
-    bits |= std::is_same_v<decltype(&C::OnEndDrag), Fn> ? 0u : 1u << 7;
-    bits |= std::is_same_v<decltype(&C::OnDrop), Fn> ? 0u : 1u << 8;
-    return bits;
-  }
 
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(std::type_index cpp) const;
@@ -519,8 +503,8 @@ class Registry {
  private:
   template <class C>
   friend class TypeBuilder;
-  TypeInfo& NewType(std::string name, std::type_index cpp);
-  RecordInfo& NewRecord(std::string name, std::type_index cpp);
+  TypeInfo& NewType(std::string_view name, std::type_index cpp);
+  RecordInfo& NewRecord(std::string_view name, std::type_index cpp);
   void NewEnum(std::string name, std::type_index cpp, std::vector<std::pair<std::string, int64_t>> values);
   void Duplicate(const std::string& what, const std::string& name);
 
@@ -679,7 +663,7 @@ void AssignRef(const ValueCodec& c, void* dst, const CompiledValue& v, const Ins
 
 template <class T>
 struct NumberCodec {
-  static const ValueCodec& Get() {
+  [[gnu::noinline]] static const ValueCodec& Get() {
     static const ValueCodec codec = [] {
       ValueCodec c;
       c.integral = std::is_integral_v<T>;
@@ -698,7 +682,7 @@ struct NumberCodec {
 
 template <class T>
 struct CodecFor {
-  static const ValueCodec& Get() {
+  [[gnu::noinline]] static const ValueCodec& Get() {
     if constexpr (std::is_arithmetic_v<T>) {
       return detail::NumberCodec<T>::Get();
     } else if constexpr (std::is_enum_v<T>) {
@@ -730,7 +714,7 @@ struct CodecFor {
 
 template <class T, class A>
 struct CodecFor<std::vector<T, A>> {
-  static const ValueCodec& Get() {
+  [[gnu::noinline]] static const ValueCodec& Get() {
     static const ValueCodec codec = [] {
       ValueCodec c;
       c.what = "a list";
@@ -745,7 +729,7 @@ struct CodecFor<std::vector<T, A>> {
 
 template <class T>
 struct CodecFor<std::map<std::string, T>> {
-  static const ValueCodec& Get() {
+  [[gnu::noinline]] static const ValueCodec& Get() {
     static const ValueCodec codec = [] {
       ValueCodec c;
       c.what = "an object";
@@ -761,7 +745,7 @@ struct CodecFor<std::map<std::string, T>> {
 // A record shared by reference (null for none).
 template <class R>
 struct CodecFor<std::shared_ptr<R>> {
-  static const ValueCodec& Get() {
+  [[gnu::noinline]] static const ValueCodec& Get() {
     static const ValueCodec codec = [] {
       ValueCodec c;
       c.what = "a record or null";
@@ -778,7 +762,7 @@ struct CodecFor<std::shared_ptr<R>> {
 // {"object": "id", "component": "TypeName"}; null for none.
 template <class T>
 struct CodecFor<Ref<T>> {
-  static const ValueCodec& Get() {
+  [[gnu::noinline]] static const ValueCodec& Get() {
     static const ValueCodec codec = [] {
       ValueCodec c;
       c.what = "a reference";
@@ -797,7 +781,7 @@ struct CodecFor<Ref<T>> {
 // {"asset": "path/inside/data"}; null for none. The file is loaded (and checked) when the data is compiled.
 template <class T>
 struct CodecFor<Asset<T>> {
-  static const ValueCodec& Get() {
+  [[gnu::noinline]] static const ValueCodec& Get() {
     static const ValueCodec codec = [] {
       ValueCodec c;
       c.what = "an asset reference";

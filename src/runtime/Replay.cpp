@@ -1,10 +1,11 @@
 #include "runtime/Replay.h"
 
-#include "runtime/Assets.h"
-
+#include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+
+#include "runtime/Assets.h"
+#include "runtime/Registry.h"
 
 namespace qr {
 
@@ -16,6 +17,13 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
   int n = 0;
   bool sawHeader = false;
   auto err = [&](const std::string& reason) { errors.push_back(fileName + ":" + std::to_string(n) + ": " + reason); };
+  // Words are echoed through Quote, which shortens them: a line may be megabytes long.
+  auto nothingMore = [&](std::istringstream& ls) {
+    std::string extra;
+    if (!(ls >> extra)) return true;
+    err("unexpected " + Quote(extra) + " at the end of the line");
+    return false;
+  };
   while (std::getline(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -37,19 +45,25 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
       continue;
     }
     if (word == "screen") {
-      if (!(ls >> out.screenWidth >> out.screenHeight) || out.screenWidth <= 0 || out.screenHeight <= 0)
-        err("expected \"screen WIDTH HEIGHT\"");
+      if (!(ls >> out.screenWidth >> out.screenHeight) || out.screenWidth <= 0 || out.screenHeight <= 0 ||
+          out.screenWidth > kMaxScreenSide || out.screenHeight > kMaxScreenSide)
+        err("expected \"screen WIDTH HEIGHT\", each from 1 to " + std::to_string(kMaxScreenSide) + " pixels");
+      else nothingMore(ls);
     } else if (word == "seed") {
       if (!(ls >> out.seed)) err("expected \"seed NUMBER\"");
+      else nothingMore(ls);
     } else if (word == "scene") {
       if (!(ls >> out.scene)) err("expected \"scene NAME\"");
+      else nothingMore(ls);
     } else if (word == "end") {
       if (!(ls >> out.endFrame) || out.endFrame < 0) err("expected \"end FRAME\"");
+      else nothingMore(ls);
     } else if (word == "dt") {
       long long f;
       double d;
-      if (!(ls >> f >> d) || f < 0 || d <= 0) err("expected \"dt FRAME SECONDS\"");
-      else out.frameDeltas[f] = d;
+      if (!(ls >> f >> d) || f < 0 || !std::isfinite(d) || d <= 0 || d > kMaxFrameSeconds)
+        err("expected \"dt FRAME SECONDS\" with SECONDS above 0 and at most " + std::to_string(int(kMaxFrameSeconds)));
+      else if (nothingMore(ls)) out.frameDeltas[f] = d;
     } else {
       long long frame = -1;
       try {
@@ -60,7 +74,7 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
       }
       std::string type;
       if (frame < 0 || !(ls >> type)) {
-        err("expected \"FRAME EVENT ...\", got " + word);
+        err("expected \"FRAME EVENT ...\", got " + Quote(word));
         continue;
       }
       InputEvent e;
@@ -69,20 +83,37 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
         e.type = type == "down" ? InputEvent::Type::PointerDown
                  : type == "up" ? InputEvent::Type::PointerUp
                                 : InputEvent::Type::PointerMove;
-        if (!(ls >> e.position.x >> e.position.y)) {
-          err("expected \"" + type + " X Y\" in screen pixels");
+        // "F down world X Y": a world point, mapped through the main camera at playback.
+        std::streampos mark = ls.tellg();
+        std::string unit;
+        if (ls >> unit && unit == "world") e.worldUnits = true;
+        else ls.seekg(mark);
+        if (!(ls >> e.position.x >> e.position.y) || !std::isfinite(e.position.x) || !std::isfinite(e.position.y)) {
+          err(e.worldUnits ? "expected \"" + type + " world X Y\" in world units"
+                           : "expected \"" + type + " X Y\" in screen pixels");
           continue;
         }
-        int button = 0;
-        if (ls >> button) e.button = button;
+        std::string button;
+        if (ls >> button) {
+          std::istringstream bs(button);
+          int b = -1;
+          char rest = 0;
+          if (!(bs >> b) || b < 0 || bs >> rest) {
+            err("expected a button number (0 and up) after \"" + type + " X Y\", got " + Quote(button));
+            continue;
+          }
+          e.button = b;
+        }
+        if (!nothingMore(ls)) continue;
       } else if (type == "keydown" || type == "keyup") {
         e.type = type == "keydown" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
         if (!(ls >> e.key)) {
           err("expected \"" + type + " KEYNAME\"");
           continue;
         }
+        if (!nothingMore(ls)) continue;
       } else {
-        err("unknown event \"" + type + "\" (down, up, move, keydown, keyup)");
+        err("unknown event " + Quote(type) + " (down, up, move, keydown, keyup)");
         continue;
       }
       if (!out.events.empty() && out.events.back().frame > frame) {
@@ -100,9 +131,9 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
 }
 
 bool Replay::Load(const std::string& file, Replay& out, std::vector<std::string>& errors) {
-  std::string text;
-  if (!ReadFileText(file, text)) {
-    errors.push_back(file + ": cannot be read");
+  std::string text, reason;
+  if (!ReadFileText(file, text, reason)) {
+    errors.push_back(file + ": cannot be read: " + reason);
     return false;
   }
   return Parse(text, file, out, errors);
@@ -125,6 +156,7 @@ std::string Replay::Serialize() const {
     if (e.type == InputEvent::Type::KeyDown || e.type == InputEvent::Type::KeyUp) {
       o << " " << e.key;
     } else {
+      if (e.worldUnits) o << " world";
       std::snprintf(buf, sizeof buf, " %.9g %.9g", e.position.x, e.position.y);
       o << buf;
       if (e.button) o << " " << e.button;
@@ -139,11 +171,11 @@ std::string Replay::Serialize() const {
   return o.str();
 }
 
+bool Replay::Save(const std::string& file, std::string& error) const { return WriteFileText(file, Serialize(), error); }
+
 bool Replay::Save(const std::string& file) const {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << Serialize();
-  return static_cast<bool>(out);
+  std::string error;
+  return Save(file, error);
 }
 
 }  // namespace qr

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qr {
 
 class Engine;
 class Registry;
+struct Replay;
 
 // The runtime's modules. Each registers its component types and asset loaders into an engine's registry (the
 // engine does, when it is made), and installs its systems into each engine.
@@ -26,11 +29,15 @@ void InstallAudioModule(Engine& engine);
 // Offscreen picture of the current frame as a PNG of the given size. False with the reason when it cannot.
 bool SaveScreenshot(Engine& engine, const std::string& file, int width, int height, std::string& error);
 
+// For --validate: the fonts text is drawn with are found (the data folder's fonts/, else the system's DejaVu
+// folder) and open. One line per problem.
+void CheckTextFonts(const std::filesystem::path& dataDir, std::vector<std::string>& errors);
+
 struct WindowOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
-  std::string recordFile;  // --record: write the input of this run as a replay
-  long long maxFrames = 0; // 0 = until the window closes
+  Replay* record = nullptr;  // --record: filled with the input of this run, as a replay, when the window closes
+  long long maxFrames = -1;  // -1 = until the window closes
 };
 // Runs the game in a window until it is closed. False (with the reason) when no window can be opened.
 bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& error);

@@ -8,6 +8,13 @@
 
 namespace qr {
 
+// The parts of a picture that a sliced or tiled sprite renderer keeps at their own size (world units), measured in
+// from each edge. All zero: nothing is kept, the whole picture stretches or repeats.
+struct SpriteBorder {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool operator==(const SpriteBorder&) const = default;
+};
+
 // A picture: an SVG file from data/sprites/, drawn at whatever pixel size it covers on screen. The drawing module
 // registers the loader and rasterises (and caches) it per size.
 struct Sprite {
@@ -16,6 +23,7 @@ struct Sprite {
   float pixelsPerUnit = 100;  // SVG user units per world unit
   float width = 1, height = 1;  // size in world units
   Vector2 pivot{0.5f, 0.5f};    // 0..1 inside the picture, (0.5, 0.5) = centre
+  SpriteBorder border;          // from the file's data-border, in world units
 };
 
 // Something an animation can tint or re-picture (sprite renderers, UI images).

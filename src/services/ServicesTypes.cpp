@@ -11,6 +11,7 @@
 #include "services/SoundPlayer.h"
 #include "services/SoundPlayerProxy.h"
 #include "services/SoundRefs.h"
+#include "services/TextLocalization.h"
 
 namespace quill {
 
@@ -38,6 +39,8 @@ void RegisterServicesTypes(qr::Registry& r) {
       .Field("soundPlayerBase", &ButtonClickSound::soundPlayerBase)
       .Operation("PlayClickSound", &ButtonClickSound::PlayClickSound);
   r.Component<SoundRefs>("SoundRefs").Field("audios", &SoundRefs::audios);
+
+  r.Component<TextLocalization>("TextLocalization").Field("autoRelocalize", &TextLocalization::autoRelocalize);
 }
 
 }  // namespace quill

@@ -1,16 +1,21 @@
 #include "ui/IngameCanvas.h"
 
+#include "flow/FlowHooks.h"
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "runtime/Engine.h"
 #include "runtime/GameObject.h"
 #include "runtime/animation/Animator.h"
 #include "runtime/canvas/Button.h"
+#include "runtime/canvas/Canvas.h"
+#include "runtime/canvas/GraphicRaycaster.h"
 #include "runtime/canvas/Image.h"
 #include "services/SoundPlayerBase.h"
+#include "ui/InfoScreenBehavior.h"
 #include "ui/OutlinedText.h"
 #include "ui/ScoreDisplay.h"
 #include "ui/ToggleButtonGraphics.h"
+#include "ui/ToolButtonController.h"
 
 namespace quill {
 
@@ -18,12 +23,43 @@ namespace {
 
 qr::Image* TargetImage(qr::Button* b) { return b ? dynamic_cast<qr::Image*>(b->target()) : nullptr; }
 
+const char* LayerName(SelectableSortingLayer layer) {
+  return layer == SelectableSortingLayer::GameInfoLayer ? "GameInfoLayer" : "Default";
+}
+
+// Lifts a HUD object onto a drawing layer of its own (above the dimming on GameInfoLayer) or returns it to the
+// HUD's batch. The object keeps a canvas with a click receiver either way: its graphics take hits through the
+// nearest canvas, so taking the receiver away would make the remove button unclickable.
+void LiftUiObject(qr::GameObject* go, SelectableSortingLayer layer) {
+  if (!go) return;
+  auto* canvas = go->GetComponent<qr::Canvas>();
+  if (!canvas) {
+    canvas = go->AddComponent<qr::Canvas>();
+    if (!go->GetComponent<qr::GraphicRaycaster>()) go->AddComponent<qr::GraphicRaycaster>();
+  }
+  const bool lifted = layer != SelectableSortingLayer::Default;
+  canvas->SetOverrideSorting(lifted);
+  canvas->SetSortingLayerName(LayerName(layer));
+}
+
 }  // namespace
 
 void IngameCanvas::Start() {
   if (OutlinedText* counter = IdeaCounterTextElement.Get())
     IdeaCounterAnimator = counter->GetComponent<qr::Animator>();
   overrideDisableBtnRefs.assign(4, false);
+  LevelData* level = GInstance::LD(engine());
+  for (size_t i = 0; i < toolBtnRefs.size(); ++i) {
+    ToolButtonController* tool = toolBtnRefs[i].Get();
+    if (!tool) continue;
+    tool->toolIndex = static_cast<int>(i);
+    if (level && i < level->placeables.size()) {
+      tool->SetToolAmount(level->placeables[i].currentAmmount);
+      tool->SetEnabledImage(level->placeables[i].enabledOnStart);
+    } else {
+      tool->SetToolAmount(0);
+    }
+  }
   if (qr::Button* remove = RemoveToolBtn.Get()) {
     if (qr::Image* img = TargetImage(remove)) RemoveNormal = img->sprite;
     RemoveHovered = remove->spriteState.highlightedSprite;
@@ -122,15 +158,102 @@ void IngameCanvas::EnableHelpBtn(bool shouldEnable) {
   }
 }
 
-// ---- entry points of the tool bar, remove mode, the reset dialog and the progress bar ------------------------
-// These keep the level controller's contract (it calls them every fixed step or on build-mode changes) and do
-// the parts that need nothing beyond this component; the rest joins when those pieces exist.
+// ---- the tool bar and remove mode ------------------------------------------------------------------------------
 
 void IngameCanvas::UpdateToolAmmount(int index, int ammount) {
-  if (index < 0 || index >= static_cast<int>(overrideDisableBtnRefs.size())) return;
-  // The tool buttons show `ammount` (and play their increase animation when it grew) once they exist.
-  (void)ammount;
+  if (index < 0 || index >= static_cast<int>(toolBtnRefs.size())) return;
+  ToolButtonController* tool = toolBtnRefs[static_cast<size_t>(index)].Get();
+  if (!tool) return;
+  if (tool->toolAmount() < ammount) tool->PlayIncreaseAnimation();
+  tool->SetToolAmount(ammount);
 }
+
+void IngameCanvas::SetToolsActive(bool value) {
+  for (size_t i = 0; i < toolBtnRefs.size(); ++i) {
+    ToolButtonController* tool = toolBtnRefs[i].Get();
+    if (!tool) continue;
+    const bool held = i < overrideDisableBtnRefs.size() && overrideDisableBtnRefs[i];
+    tool->SetDisabled(!value || held ? true : tool->toolAmount() < 1);
+  }
+  qr::Button* remove = RemoveToolBtn.Get();
+  if (!remove) return;
+  qr::Image* image = TargetImage(remove);
+  if (value) {
+    if (image) image->sprite = RemoveNormal;
+    remove->spriteState.highlightedSprite = RemoveHovered;
+  } else {
+    // Remove mode: the button looks pressed, also under the pointer.
+    if (image) image->sprite = remove->spriteState.pressedSprite;
+    remove->spriteState.highlightedSprite = remove->spriteState.pressedSprite;
+  }
+}
+
+void IngameCanvas::DisableToolBtns(ToolButtonController* toolToExcept) {
+  int except = -1;
+  for (size_t i = 0; i < toolBtnRefs.size(); ++i)
+    if (toolToExcept && toolBtnRefs[i].Get() == toolToExcept) except = static_cast<int>(i);
+  DisableToolBtns(except);
+}
+
+void IngameCanvas::DisableToolBtns(int toolToExcept) {
+  for (size_t i = 0; i < overrideDisableBtnRefs.size(); ++i) {
+    if (static_cast<int>(i) == toolToExcept) continue;
+    overrideDisableBtnRefs[i] = true;
+    if (i < toolBtnRefs.size())
+      if (ToolButtonController* tool = toolBtnRefs[i].Get()) tool->SetDisabled(true);
+  }
+}
+
+void IngameCanvas::EnableToolBtnRefs() {
+  for (size_t i = 0; i < toolBtnRefs.size(); ++i) {
+    if (i < overrideDisableBtnRefs.size()) overrideDisableBtnRefs[i] = false;
+    // Buttons whose stock is empty are switched off again by the next UpdateToolAmmount.
+    if (ToolButtonController* tool = toolBtnRefs[i].Get()) tool->SetDisabled(false);
+  }
+}
+
+void IngameCanvas::TriggerToolRemoveFadeScreen() {
+  qr::GameObject* fade = RemoveToolFadeScreen.Get();
+  if (!fade) return;
+  LevelData* level = GInstance::LD(engine());
+  const bool removing = level && level->buildMode() == EBuildMode::BM_Remove;
+  if (fade->activeSelf() != removing) fade->SetActive(removing);
+  LiftUiObject(RemoveToolObj.Get(), removing ? SelectableSortingLayer::GameInfoLayer : SelectableSortingLayer::Default);
+}
+
+void IngameCanvas::ToggleRemoveMode() {
+  LevelData* level = GInstance::LD(engine());
+  if (!level) return;
+  level->SetBuildMode(!level->IsInBuildMode());
+  level->SetBuildMode(level->IsInBuildMode() ? EBuildMode::BM_Remove : EBuildMode::BM_None);
+}
+
+void IngameCanvas::OnRemoveClicked() {
+  if (!GInstance::LD(engine())) return;
+  GInstance* gi = GInstance::Get(engine());
+  const bool skip = gi && gi->SkipTutorials();
+  if (!removeToolInfoScreen.infoScreenPrefab || gotRemoveInfoScreenShown || skip || !FlowHooks::showInfoScreen) {
+    ToggleRemoveMode();
+    return;
+  }
+  gotRemoveInfoScreenShown = true;
+  InfoScreenRequest request;
+  request.prefab = removeToolInfoScreen.infoScreenPrefab;
+  if (qr::Canvas* c = canvas.Get()) request.parent = c->transform();
+  qr::Ref<IngameCanvas> self(this);
+  request.onContinue = [self] {
+    if (IngameCanvas* hud = self.Get()) hud->ToggleRemoveMode();
+  };
+  request.objectsToHighlight = removeToolInfoScreen.objectsToHighlight;
+  request.mainHighlight = removeToolInfoScreen.mainHighlight;
+  request.highlightLayer = removeToolInfoScreen.highlightLayer;
+  request.normalLayer = removeToolInfoScreen.normalLayer;
+  request.pause = true;
+  request.tutorial = false;
+  FlowHooks::showInfoScreen(engine(), request);
+}
+
+// ---- entry points of the reset dialog and the progress bar -----------------------------------------------------
 
 void IngameCanvas::UpdateProgress(int value, std::function<void()> callback) {
   if (value > 0) PlayHudSound(progressFillSoundID);
@@ -142,27 +265,6 @@ void IngameCanvas::UpdateProgress(int value, std::function<void()> callback) {
 bool IngameCanvas::IsProgressFilling() const { return false; }
 
 void IngameCanvas::OnProgressCompleted() { PlayHudSound(progressCompleteSoundID); }
-
-void IngameCanvas::SetToolsActive(bool value) {
-  // Tool buttons: disabled when !value or held by overrideDisableBtnRefs, else by their stock. The remove
-  // button looks pressed while tools are inactive (remove mode).
-  (void)value;
-}
-
-void IngameCanvas::DisableToolBtns(int toolToExcept) {
-  for (int i = 0; i < static_cast<int>(overrideDisableBtnRefs.size()); ++i)
-    if (i != toolToExcept) overrideDisableBtnRefs[i] = true;
-}
-
-void IngameCanvas::EnableToolBtnRefs() { overrideDisableBtnRefs.assign(overrideDisableBtnRefs.size(), false); }
-
-void IngameCanvas::TriggerToolRemoveFadeScreen() {
-  // Remove mode dims the level with RemoveToolFadeScreen and lifts RemoveToolObj above it.
-}
-
-void IngameCanvas::OnRemoveClicked() {
-  // Toggles remove mode on the level, after the first-use explanation when the level has one.
-}
 
 void IngameCanvas::OnOpenResetPanel() {
   qr::GameObject* panel = resetGamePanel.Get();

@@ -6,6 +6,7 @@
 
 #include "flow/IIngameHud.h"
 #include "flow/LevelTypes.h"
+#include "placement/ToolInfoScreenData.h"
 #include "runtime/Assets.h"
 #include "runtime/Component.h"
 #include "runtime/Event.h"
@@ -27,6 +28,7 @@ class OutlinedText;
 class ScoreDisplay;
 class SoundPlayerBase;
 class ToggleButtonGraphics;
+class ToolButtonController;
 
 // The heads-up display over a level. The level controller (LevelData, through IIngameHud) pushes the idea
 // counter, the score and the tool stock into it every fixed step and tells it when build mode changes; its
@@ -39,10 +41,14 @@ class ToggleButtonGraphics;
 // Sounds go through `soundBank` on `soundPlayerBase` ("event_game_speed_increase" / "_decrease",
 // "ui_progress_fill", "ui_progress_complete").
 //
-// Still to come, with their entry points already here: the tool bar (UpdateToolAmmount, DisableToolBtns,
-// EnableToolBtnRefs, SetToolsActive), remove mode (OnRemoveClicked, TriggerToolRemoveFadeScreen), the reset
-// dialog (OnOpenResetPanel) and the progress bar (UpdateProgress, IsProgressFilling, OnProgressCompletedEvent).
-// Until then they keep the level controller's contract without a visible effect; see docs/hud.md.
+// The tool bar: toolBtnRefs[i] is the button of tool index i (the level's placeables[i]). The level controller
+// pushes the stock every fixed step (UpdateToolAmmount); while a tool is positioned the other buttons are held
+// disabled (DisableToolBtns / EnableToolBtnRefs); in remove mode all are disabled and the remove button looks
+// pressed (SetToolsActive(false)), the level is dimmed by RemoveToolFadeScreen and the remove button is lifted
+// above the dimming with the removable tools (TriggerToolRemoveFadeScreen).
+//
+// Still to come, with their entry points already here: the reset dialog (OnOpenResetPanel) and the progress bar
+// (UpdateProgress, IsProgressFilling, OnProgressCompletedEvent). See docs/hud.md.
 class IngameCanvas : public qr::Component, public IIngameHud {
  public:
   // ---- settings ----
@@ -63,6 +69,10 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   qr::Ref<SoundPlayerBase> soundPlayerBase;
   std::string progressFillSoundID = "ui_progress_fill";
   std::string progressCompleteSoundID = "ui_progress_complete";
+  std::vector<qr::Ref<ToolButtonController>> toolBtnRefs = std::vector<qr::Ref<ToolButtonController>>(4);
+  // Opened the first time remove is pressed in a level (through FlowHooks::showInfoScreen), unless tutorials are
+  // skipped; remove mode starts when it closes.
+  ToolInfoScreenData removeToolInfoScreen;
 
   // ---- state ----
   float currentTimeScale = 1;
@@ -89,12 +99,14 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   void OnIdeaPerish() override;   // trigger "Perish"
 
   // ---- called by the info screens ----
-  // The help button is clickable exactly when enabled; its image keeps its colour, alpha 1 or 0.01.
+  // The help button is clickable exactly when enabled; its image keeps its colour, alpha 1 or 0.01. Tutorials of
+  // a later stage bind the button itself.
   void EnableHelpBtn(bool shouldEnable = true);
 
   // ---- bound to the HUD's buttons ----
   void OnPlayClicked();
   void OnPlayFastClicked();
+  // Toggles remove mode, after the first-use explanation when the HUD has one.
   void OnRemoveClicked();
   void OnOpenResetPanel();
   void OnProgressCompleted();
@@ -102,7 +114,9 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   bool IsProgressFilling() const;
 
   // ---- called by drag-and-drop placement ----
-  void DisableToolBtns(int toolToExcept);
+  // Every tool button but `toolToExcept` is held disabled until EnableToolBtnRefs.
+  void DisableToolBtns(ToolButtonController* toolToExcept);
+  void DisableToolBtns(int toolToExcept);  // by tool index
   void EnableToolBtnRefs();
 
   void Start() override;
@@ -110,6 +124,8 @@ class IngameCanvas : public qr::Component, public IIngameHud {
 
  private:
   void PlayHudSound(const std::string& soundID);
+  // Remove mode on when off, off when on (build mode with BM_Remove, or none).
+  void ToggleRemoveMode();
   int progressListener_ = 0;
 };
 

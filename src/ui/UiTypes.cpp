@@ -1,23 +1,84 @@
 #include "GameTypes.h"
 
+#include "flow/FlowHooks.h"
+
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
 #include "runtime/animation/Animator.h"
 #include "runtime/canvas/Button.h"
 #include "runtime/canvas/Canvas.h"
 #include "runtime/canvas/Image.h"
+#include "runtime/canvas/RectTransform.h"
 #include "runtime/canvas/Text.h"
 #include "services/SoundBankPlayer.h"
 #include "services/SoundPlayerBase.h"
 #include "ui/ButtonTextUpdate.h"
 #include "ui/IngameCanvas.h"
+#include "ui/InfoScreenBehavior.h"
 #include "ui/OutlinedText.h"
 #include "ui/ScoreDisplay.h"
+#include "ui/SettingsNotice.h"
+#include "ui/ShowInfoScreen.h"
 #include "ui/ToggleButtonGraphics.h"
+#include "ui/ToolButtonController.h"
 
 namespace quill {
 
+namespace {
+
+void RegisterInfoScreens(qr::Registry& r) {
+  // ToolInfoScreenData is the placement folder's record (its tools own their explanations).
+
+  using I = InfoScreenBehavior;
+  r.Component<I>("InfoScreenBehavior")
+      .Field("UsePreviosNextBtnsForTutorial", &I::UsePreviosNextBtnsForTutorial)
+      .Field("TutorialBtnPanel", &I::TutorialBtnPanel)
+      .Field("InfoBtnPanel", &I::InfoBtnPanel)
+      .Field("InfoBubbleTop", &I::InfoBubbleTop)
+      .Field("InfoContinueTextTop", &I::InfoContinueTextTop)
+      .Field("InfoBubbleBottom", &I::InfoBubbleBottom)
+      .Field("InfoContinueTextBottom", &I::InfoContinueTextBottom)
+      .Field("ForegroundCanvas", &I::ForegroundCanvas)
+      .Field("talkDuration", &I::talkDuration)
+      .NotNegative()
+      .Field("InfoScreenSound", &I::InfoScreenSound)
+      .Field("ClickInfoSound", &I::ClickInfoSound)
+      .Field("placeBubbleAtAvatar", &I::placeBubbleAtAvatar)
+      .Field("BubbleTail", &I::BubbleTail)
+      .Field("liftAvatar", &I::liftAvatar)
+      .Operation("OnInfoPressed", &I::OnInfoPressed)
+      .Operation("OnBackPressed", &I::OnBackPressed)
+      .Operation("OnSkipTutorialPressed", &I::OnSkipTutorialPressed);
+
+  using S = ShowInfoScreen;
+  r.Component<S>("ShowInfoScreen")
+      .Field("InfoScreenPrefab", &S::InfoScreenPrefab)
+      .Field("ToHighlight", &S::ToHighlight)
+      .Field("IsTriggerBased", &S::IsTriggerBased)
+      .Field("IsTriggeredAsTutorialScreen", &S::IsTriggeredAsTutorialScreen)
+      .Field("PauseGameOnActivation", &S::PauseGameOnActivation)
+      .Field("NormalLayer", &S::NormalLayer)
+      .Field("HighlightLayer", &S::HighlightLayer)
+      .Field("NextTutorialScreen", &S::NextTutorialScreen)
+      .Field("IsFirstTutorialScreen", &S::IsFirstTutorialScreen)
+      .Operation("SpawnInfoScreen", &S::SpawnInfoScreen)
+      .Operation("SpawnAsTutorial", &S::SpawnAsTutorial);
+
+  // Game flow asks for info screens through its hooks: it sits below the interface and cannot name it.
+  FlowHooks::isInfoScreenVisible = [](qr::Engine& engine) { return InfoScreenBehavior::isInfoScreenVisible(engine); };
+  FlowHooks::showInfoScreen = [](qr::Engine& engine, const InfoScreenRequest& q) {
+    InfoScreenBehavior* screen =
+        InfoScreenBehavior::Show(engine, q.prefab, q.parent, q.onBack, q.onContinue, &q.objectsToHighlight,
+                                 q.mainHighlight.Get(), q.highlightLayer, q.normalLayer, q.pause, q.tutorial);
+    // A template that cannot be shown must not hold the level end back for ever.
+    if (!screen && q.onContinue) q.onContinue();
+  };
+}
+
+}  // namespace
+
 void RegisterUiTypes(qr::Registry& r) {
+  RegisterInfoScreens(r);
 
   r.Component<OutlinedText>("OutlinedText")
       .Field("MainText", &OutlinedText::MainText)
@@ -40,6 +101,8 @@ void RegisterUiTypes(qr::Registry& r) {
       .Field("ButtonElement", &ButtonTextUpdate::ButtonElement)
       .Field("OutlinedTextElement", &ButtonTextUpdate::OutlinedTextElement)
       .Field("DisabledColor", &ButtonTextUpdate::DisabledColor);
+
+  r.Component<SettingsNotice>("SettingsNotice").Field("label", &SettingsNotice::label);
 
   r.Component<ScoreDisplay>("ScoreDisplay")
       .Field("text", &ScoreDisplay::text)
@@ -64,12 +127,28 @@ void RegisterUiTypes(qr::Registry& r) {
       .Field("soundPlayerBase", &IngameCanvas::soundPlayerBase)
       .Field("progressFillSoundID", &IngameCanvas::progressFillSoundID)
       .Field("progressCompleteSoundID", &IngameCanvas::progressCompleteSoundID)
+      .Field("toolBtnRefs", &IngameCanvas::toolBtnRefs)
+      .Items(0, 4)
+      .Field("removeToolInfoScreen", &IngameCanvas::removeToolInfoScreen)
       .Operation("OnPlayClicked", &IngameCanvas::OnPlayClicked)
       .Operation("OnPlayFastClicked", &IngameCanvas::OnPlayFastClicked)
       .Operation("OnRemoveClicked", &IngameCanvas::OnRemoveClicked)
       .Operation("OnOpenResetPanel", &IngameCanvas::OnOpenResetPanel)
       .Operation("EnableHelpBtn", &IngameCanvas::EnableHelpBtn)
-      .Operation("UpdateButtonStates", &IngameCanvas::UpdateButtonStates);
+      .Operation("UpdateButtonStates", &IngameCanvas::UpdateButtonStates)
+      .Operation("EnableToolBtnRefs", &IngameCanvas::EnableToolBtnRefs)
+      .Operation("SetToolsActive", &IngameCanvas::SetToolsActive)
+      .Operation("TriggerToolRemoveFadeScreen", &IngameCanvas::TriggerToolRemoveFadeScreen);
+
+  r.Component<ToolButtonController>("ToolButtonController")
+      .Field("TitleElement", &ToolButtonController::TitleElement)
+      .Field("AmountElement", &ToolButtonController::AmountElement)
+      .Field("ToolTitle", &ToolButtonController::ToolTitle)
+      .Field("btnImage", &ToolButtonController::btnImage)
+      .Property("toolAmount", &ToolButtonController::SetToolAmount)
+      .Operation("SetEnabledImage", &ToolButtonController::SetEnabledImage)
+      .Operation("SetDisabled", &ToolButtonController::SetDisabled)
+      .Operation("PlayIncreaseAnimation", &ToolButtonController::PlayIncreaseAnimation);
 }
 
 }  // namespace quill

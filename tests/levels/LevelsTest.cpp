@@ -261,8 +261,8 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     uint64_t positions, report;
   };
   const Stored stored[] = {
-      {"Level1", 0x801c351d8bdb959cull, 0xad06086afcb5fd36ull},
-      {"Level2", 0x9912f45e0d36858ull, 0xba54f70d7db323a4ull},
+      {"Level1", 0x21ba6535d97bbddeull, 0x4a2e9e13a46049d3ull},
+      {"Level2", 0xd483770461a9acc3ull, 0xb9777f42a84495b9ull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);

@@ -58,7 +58,7 @@ bool ClipPlayer::Finished() const {
 
 void ClipPlayer::Advance(double dt, Component& owner, const std::function<bool()>& stillPlaying) {
   if (!clip_) return;
-  if (dt < 0) dt = 0;
+  if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;
   const double length = clip_->length;
   const double a = elapsed_;
   double b = a + dt;
@@ -82,8 +82,11 @@ void ClipPlayer::Advance(double dt, Component& owner, const std::function<bool()
       double kmin = inclusive ? std::ceil((a - e - kTimeSlack) / length) : std::floor((a - e + kTimeSlack) / length) + 1;
       double kmax = std::floor((b - e + kTimeSlack) / length);
       kmin = std::max(kmin, 0.0);
-      kmax = std::min(kmax, kmin + kMaxCyclesPerAdvance - 1);
-      for (double k = kmin; k <= kmax; ++k) hits.push_back({e + k * length, i});
+      if (!std::isfinite(kmin) || !std::isfinite(kmax) || kmax < kmin) continue;
+      // Counted in an integer: past 2^53 cycles adding one to a double changes nothing, and a loop over k itself
+      // would never end (a clip a hair long that loops reaches that in one frame).
+      const int count = static_cast<int>(std::min(kmax - kmin + 1, static_cast<double>(kMaxCyclesPerAdvance)));
+      for (int n = 0; n < count; ++n) hits.push_back({e + (kmin + n) * length, i});
     } else {
       bool after = inclusive ? e >= a - kTimeSlack : e > a + kTimeSlack;
       if (after && e <= b + kTimeSlack) hits.push_back({e, i});

@@ -12,10 +12,7 @@ namespace {
 
 using Call = void (Component::*)(PointerEventData&);
 
-bool Handles(const Component* c, unsigned bit) {
-  const TypeInfo* t = c->type();
-  return t ? (t->pointerHandlers & bit) != 0 : true;
-}
+bool Handles(const Component* c, unsigned bit) { return (c->pointerHandlers() & bit) != 0; }
 
 // Every enabled component of the object that handles the call; true if there was one.
 bool Execute(GameObject* go, unsigned bit, Call call, PointerEventData& e) {
@@ -66,9 +63,22 @@ GameObject* EventSystem::RaycastObject(Vector2 screen, bool* overUI) {
   Camera* cam = Camera::main(engine_);
   if (!p || !cam || !cam->ViewportContains(screen)) return nullptr;
   Vector3 w = cam->ScreenToWorldPoint(Vector3{screen.x, screen.y, 0});
-  for (GameObject* go : p->PickAt(Vector2(w)))
-    if (Alive(go) && go->activeInHierarchy()) return go;
-  return nullptr;
+  // The top-most object that takes pointer events gets them: one that takes none (a walking idea over a placed tool)
+  // would only pass them up its own parents, so the pointer reaches what lies beneath it instead.
+  GameObject* first = nullptr;
+  for (GameObject* go : p->PickAt(Vector2(w))) {
+    if (!Alive(go) || !go->activeInHierarchy()) continue;
+    if (TakesPointerEvents(go)) return go;
+    if (!first) first = go;
+  }
+  return first;
+}
+
+bool EventSystem::TakesPointerEvents(const GameObject* go) {
+  for (; go; go = go->parentObject())
+    for (const auto& c : go->components())
+      if (c->pointerHandlers() != 0) return true;
+  return false;
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
@@ -102,6 +112,13 @@ void EventSystem::Process(const InputEvent& in) {
   // Extra touches only count with multi-touch on; the mouse's other buttons always share the one pointer's hover.
   if (in.button >= 16 && !multiTouchEnabled) return;
   Vector2 pos = Camera::FromWindow(in.position, engine_.screenHeight());
+  if (in.worldUnits) {
+    // A world point (a replay that must play the same in any window): where the main camera shows it now.
+    Camera* cam = Camera::main(engine_);
+    if (!cam) return;
+    Vector3 s = cam->WorldToScreenPoint(Vector3{in.position.x, in.position.y, 0});
+    pos = {s.x, s.y};
+  }
   // Mouse buttons share one hover state (pointer 0); each button keeps its own press and drag.
   int id = in.button;
   PointerEventData& p = pointers_[id];

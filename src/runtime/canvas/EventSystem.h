@@ -48,6 +48,8 @@ class EventSystem : public EngineSystem {
   void SceneUnloading(Scene& scene) override { pointers_.clear(); }
 
  private:
+  // Whether the object or one of its parents has a component that handles a pointer call.
+  static bool TakesPointerEvents(const GameObject* go);
   void HandleMove(PointerEventData& p, Vector2 pos);
   void HandleDown(PointerEventData& p, Vector2 pos);
   void HandleUp(PointerEventData& p, Vector2 pos);

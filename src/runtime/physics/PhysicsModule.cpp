@@ -60,7 +60,8 @@ void RegisterPhysicsModule(Registry& r) {
       .Base<Collider2D>()
       .Property("size", &BoxCollider2D::SetSize)
       .Positive()
-      .AtMost(kMaxSize);
+      .AtMost(kMaxSize)
+      .Property("autoTiling", &BoxCollider2D::SetAutoTiling);
   r.Component<CircleCollider2D>("CircleCollider2D")
       .Base<Collider2D>()
       .Property("radius", &CircleCollider2D::SetRadius)

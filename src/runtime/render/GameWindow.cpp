@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "runtime/Engine.h"
-#include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/render/RenderBackend.h"
@@ -22,15 +21,30 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& error) {
-  const bool recording = !options.recordFile.empty();
+  const bool recording = options.record != nullptr;
   // A recording replays at one screen size, so its window keeps the size it opened with.
   WindowRenderBackend window("Quillory", options.width, options.height, options.fullscreen && !recording, !recording);
   if (!window.ok()) {
     error = window.error();
     return false;
   }
+  window.SetDataFolder(engine.assets().dataDir());
   RenderSystem* rs = RenderSystem::Of(engine);
   engine.SetScreenSize(window.width(), window.height());
+  // F11 and the game's own toggle switch the same window; a recording keeps one screen size, so neither does then.
+  engine.SetFullscreenSwitch(
+      [&engine, &window, recording](bool on) {
+        if (!recording && window.fullscreen() != on) {
+          window.ToggleFullscreen();
+          engine.SetScreenSize(window.width(), window.height());
+        }
+        return window.fullscreen();
+      },
+      window.fullscreen());
+  struct SwitchGone {
+    Engine& engine;
+    ~SwitchGone() { engine.SetFullscreenSwitch(nullptr, false); }
+  } switchGone{engine};
 
   Replay record;
   record.screenWidth = engine.screenWidth();
@@ -41,7 +55,7 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
   Uint64 last = sdl.GetPerformanceCounter();
   long long frames = 0;
   bool quit = false;
-  while (!quit) {
+  while (!quit && !(options.maxFrames >= 0 && frames >= options.maxFrames)) {
     const long long frame = engine.time().FrameCount();
     int winW = 1, winH = 1;
     sdl.GetWindowSize(window.window(), &winW, &winH);
@@ -83,10 +97,7 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
         case SDL_KEYDOWN:
         case SDL_KEYUP:
           if (ev.key.repeat) break;
-          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !recording) {
-            window.ToggleFullscreen();
-            engine.SetScreenSize(window.width(), window.height());
-          }
+          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11) engine.SetFullscreen(!engine.IsFullscreen());
           e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
           e.key = sdl.GetKeyName(ev.key.keysym.sym);
           // Replay lines split at spaces: "Left Shift" is written "Left_Shift".
@@ -110,17 +121,12 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
     if (rs) rs->Render(window);
     window.Present();
     ++frames;
-    if (options.maxFrames > 0 && frames >= options.maxFrames) break;
     if (engine.stopRequested()) break;
   }
 
   if (recording) {
     record.endFrame = engine.time().FrameCount();
-    if (!record.Save(options.recordFile)) {
-      error = "cannot write the recording " + options.recordFile;
-      return false;
-    }
-    Log::Info("recorded " + std::to_string(record.endFrame) + " frames to " + options.recordFile);
+    *options.record = std::move(record);
   }
   return true;
 }

@@ -21,7 +21,7 @@ Bounds LineRenderer::bounds() const {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
   }
-  Vector2 pad{width * 0.5f, width * 0.5f};
+  Vector2 pad{drawnWidth() * 0.5f, drawnWidth() * 0.5f};
   lo -= pad;
   hi += pad;
   return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};

@@ -6,13 +6,15 @@
 
 namespace qr {
 
-// A polyline of constant width (world units). Points are world positions, or local to the object when
-// useWorldSpace is false. `loop` joins the last point back to the first.
+// A polyline of constant width (world units): `width` times `widthMultiplier`, so code can thin or thicken a line
+// authored at any width (grid lines, a highlight) without knowing it. Points are world positions, or local to the
+// object when useWorldSpace is false. `loop` joins the last point back to the first.
 class LineRenderer : public Renderer {
  public:
   LineRenderer() { kind_ = Kind::Line; }
   std::vector<Vector3> positions;
   float width = 0.1f;
+  float widthMultiplier = 1;
   Color color = Color::White();
   bool useWorldSpace = true;
   bool loop = false;
@@ -27,6 +29,12 @@ class LineRenderer : public Renderer {
   }
   void SetPositions(std::vector<Vector3> p) { positions = std::move(p); }
   void SetWidth(float w) { width = w; }
+  void SetWidthMultiplier(float k) { widthMultiplier = k; }
+  // What is drawn: width x widthMultiplier, never negative.
+  float drawnWidth() const {
+    float w = width * widthMultiplier;
+    return w > 0 ? w : 0;
+  }
   // The points in world space.
   std::vector<Vector2> WorldPoints() const;
 

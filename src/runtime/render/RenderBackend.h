@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ class SdlRenderBackend : public IRenderBackend {
   bool SavePng(const std::string& file, std::string& error) override;
   // Textures currently cached (tests check that sizes are reused, not rasterised every frame).
   size_t cachedTextures() const;
+  // The data folder whose fonts/ is looked in first for the text fonts.
+  void SetDataFolder(std::filesystem::path dataDir) { dataDir_ = std::move(dataDir); }
 
  protected:
   SdlRenderBackend() = default;
@@ -50,6 +53,7 @@ class SdlRenderBackend : public IRenderBackend {
  private:
   struct Cache;
   std::unique_ptr<Cache> cache_;
+  std::filesystem::path dataDir_;
 };
 
 // Draws into a software surface; works with no video driver at all.
@@ -91,7 +95,22 @@ class WindowRenderBackend final : public SdlRenderBackend {
   std::string error_;
 };
 
-// Rasterises an SVG text at the size (aspect kept, centred in the box); none with the reason on failure.
+// The largest side of a sprite's raster in pixels. A sprite drawn larger is rasterised at this size and stretched:
+// the rasteriser's memory grows with the picture's area, and a sky scaled 30 times would need gigabytes.
+constexpr int kMaxRasterSide = 4096;
+
+// Rasterises an SVG text at the size (aspect kept, centred in the box); none with the reason on failure. Sizes
+// outside 1..kMaxRasterSide are refused.
 SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::string& error);
+
+// The font file regular or bold text is drawn with: fonts/ in the data folder when the game brings its own, else
+// the first of `systemFolders` that has it; never a file from the current folder. Empty when there is none.
+std::filesystem::path FindFontFile(const std::filesystem::path& dataDir, bool bold,
+                                   const std::vector<std::filesystem::path>& systemFolders);
+// Where the system's DejaVu fonts are installed (fonts-dejavu-core and the like).
+const std::vector<std::filesystem::path>& SystemFontFolders();
+// CheckTextFonts with the system folders given: both fonts are found and SDL_ttf opens them.
+void CheckTextFonts(const std::filesystem::path& dataDir, const std::vector<std::filesystem::path>& systemFolders,
+                    std::vector<std::string>& errors);
 
 }  // namespace qr

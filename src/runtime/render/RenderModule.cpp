@@ -6,8 +6,10 @@
 #include "runtime/RuntimeModules.h"
 #include "runtime/Sprite.h"
 #include "runtime/render/Camera.h"
+#include "runtime/render/EffectSpawner.h"
 #include "runtime/render/LineRenderer.h"
 #include "runtime/render/MeshRenderer.h"
+#include "runtime/render/ParticleSystem.h"
 #include "runtime/render/RenderBackend.h"
 #include "runtime/render/RenderSystem.h"
 #include "runtime/render/SdlLibraries.h"
@@ -93,6 +95,19 @@ std::shared_ptr<const Sprite> LoadSprite(const std::filesystem::path& file, cons
   }
   sprite->width = w / sprite->pixelsPerUnit;
   sprite->height = h / sprite->pixelsPerUnit;
+  // The border a sliced or tiled renderer keeps unstretched, in the file's own units like its size.
+  if (SvgAttribute(head, "data-border", a)) {
+    bool ok = ParseNumbers(a, nums) && nums.size() == 4;
+    for (size_t i = 0; ok && i < 4; ++i) ok = nums[i] >= 0;
+    if (ok) ok = nums[0] + nums[2] <= w && nums[1] + nums[3] <= h;
+    if (!ok) {
+      errors.push_back(rel + ": data-border must be four numbers \"left bottom right top\" (0 or more, each pair no " +
+                       "wider than the picture), got \"" + a + "\"");
+      return nullptr;
+    }
+    const float k = 1 / sprite->pixelsPerUnit;
+    sprite->border = {nums[0] * k, nums[1] * k, nums[2] * k, nums[3] * k};
+  }
   return sprite;
 }
 
@@ -117,12 +132,16 @@ void RegisterRenderModule(Registry& r) {
 
   r.Component<Camera>("Camera")
       .Field("orthographicSize", &Camera::orthographicSize)
-      .Range(0.5, 10000)
+      .Positive()
+      .AtMost(10000)
       .Field("rect", &Camera::rect)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("depth", &Camera::depth);
   r.Record<Rect>("Rect").Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height",
                                                                                                       &Rect::height);
+  r.Enum<SpriteDrawMode>("SpriteDrawMode", {{"Simple", SpriteDrawMode::Simple},
+                                            {"Sliced", SpriteDrawMode::Sliced},
+                                            {"Tiled", SpriteDrawMode::Tiled}});
   r.Component<Renderer>("Renderer")
       .Field("sortingLayerName", &Renderer::sortingLayer)
       .Field("sortingOrder", &Renderer::sortingOrder);
@@ -132,6 +151,13 @@ void RegisterRenderModule(Registry& r) {
       .Field("color", &SpriteRenderer::color)
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
+      .Property("drawMode", &SpriteRenderer::SetDrawMode)
+      .Property("size", &SpriteRenderer::SetSize)
+      .Positive()
+      .AtMost(1e5)
+      .Property("border", &SpriteRenderer::SetBorder)
+      .Items(4, 4)
+      .Range(0, 1e5)
       .Operation("SetFlipX", &SpriteRenderer::SetFlipX)
       .Operation("ToggleFlipX", &SpriteRenderer::ToggleFlipX)
       .Operation("SetColorHex", &SpriteRenderer::SetColorHex);
@@ -140,10 +166,86 @@ void RegisterRenderModule(Registry& r) {
       .Field("positions", &LineRenderer::positions)
       .Field("width", &LineRenderer::width)
       .Range(0, 1000)
+      .Field("widthMultiplier", &LineRenderer::widthMultiplier)
+      .Range(0, 1000)
+      .Operation("SetWidthMultiplier", &LineRenderer::SetWidthMultiplier)
       .Field("color", &LineRenderer::color)
       .Field("useWorldSpace", &LineRenderer::useWorldSpace)
       .Field("loop", &LineRenderer::loop);
   r.Component<MeshRenderer>("MeshRenderer").Base<Renderer>();
+
+  r.Enum<ParticleShape>("ParticleShape", {{"Circle", ParticleShape::Circle},
+                                          {"Glow", ParticleShape::Glow},
+                                          {"Square", ParticleShape::Square},
+                                          {"Sparkle", ParticleShape::Sparkle},
+                                          {"Spark", ParticleShape::Spark}});
+  r.Enum<ParticleStopAction>("ParticleStopAction", {{"None", ParticleStopAction::None},
+                                                    {"Disable", ParticleStopAction::Disable},
+                                                    {"Destroy", ParticleStopAction::Destroy}});
+  r.Record<ParticleBurst>("ParticleBurst")
+      .Field("time", &ParticleBurst::time)
+      .Range(0, 1e5)
+      .Field("count", &ParticleBurst::count)
+      .Range(0, 10000);
+  r.Record<ParticleColorKey>("ParticleColorKey")
+      .Field("time", &ParticleColorKey::time)
+      .Range(0, 1)
+      .Field("value", &ParticleColorKey::value);
+  r.Record<ParticleSizeKey>("ParticleSizeKey")
+      .Field("time", &ParticleSizeKey::time)
+      .Range(0, 1)
+      .Field("value", &ParticleSizeKey::value)
+      .Range(0, 1000);
+  // Ranges keep every particle's flight finite in single precision.
+  r.Component<ParticleSystem>("ParticleSystem")
+      .Base<Renderer>()
+      .Field("duration", &ParticleSystem::duration)
+      .Range(0, 1e4)
+      .Field("loop", &ParticleSystem::loop)
+      .Field("playOnEnable", &ParticleSystem::playOnEnable)
+      .Field("rate", &ParticleSystem::rate)
+      .Range(0, 1e4)
+      .Field("bursts", &ParticleSystem::bursts)
+      .Field("maxParticles", &ParticleSystem::maxParticles)
+      .Range(0, 10000)
+      .Field("seed", &ParticleSystem::seed)
+      .AtLeast(0)
+      .Field("emitArea", &ParticleSystem::emitArea)
+      .Range(0, 1e4)
+      .Field("lifetime", &ParticleSystem::lifetime)
+      .Range(0, 1e4)
+      .Field("speed", &ParticleSystem::speed)
+      .Range(-1e4, 1e4)
+      .Field("angle", &ParticleSystem::angle)
+      .Range(-3600, 3600)
+      .Field("startSize", &ParticleSystem::startSize)
+      .Range(0, 1e3)
+      .Field("spin", &ParticleSystem::spin)
+      .Range(-1e5, 1e5)
+      .Field("gravity", &ParticleSystem::gravity)
+      .Range(-1e4, 1e4)
+      .Field("drag", &ParticleSystem::drag)
+      .Range(0, 1e3)
+      .Field("sizeOverLife", &ParticleSystem::sizeOverLife)
+      .Field("colorOverLife", &ParticleSystem::colorOverLife)
+      .Field("color", &ParticleSystem::color)
+      .Field("shape", &ParticleSystem::shape)
+      .Field("sprite", &ParticleSystem::sprite)
+      .Field("stopAction", &ParticleSystem::stopAction)
+      .Field("onFinished", &ParticleSystem::onFinished)
+      .Operation("Play", &ParticleSystem::Play)
+      .Operation("Stop", &ParticleSystem::Stop)
+      .Operation("Clear", &ParticleSystem::Clear);
+  r.Record<SpawnableEffect>("SpawnableEffect")
+      .Field("name", &SpawnableEffect::name)
+      .NonEmpty()
+      .Field("effect", &SpawnableEffect::effect)
+      .Required();
+  r.Component<EffectSpawner>("EffectSpawner")
+      .Field("effects", &EffectSpawner::effects)
+      .Field("offset", &EffectSpawner::offset)
+      .Range(-1e4, 1e4)
+      .Operation("Spawn", &EffectSpawner::Spawn);
 }
 
 void InstallRenderModule(Engine& engine) {
@@ -165,6 +267,7 @@ bool SaveScreenshot(Engine& engine, const std::string& file, int width, int heig
     error = out.error();
     return false;
   }
+  out.SetDataFolder(engine.assets().dataDir());
   rs->Render(out);
   return out.SavePng(file, error);
 }

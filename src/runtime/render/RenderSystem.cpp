@@ -5,6 +5,7 @@
 
 #include "runtime/render/Camera.h"
 #include "runtime/render/LineRenderer.h"
+#include "runtime/render/ParticleSystem.h"
 #include "runtime/render/RenderBackend.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/SpriteRenderer.h"
@@ -19,10 +20,11 @@ bool Overlaps(const Bounds& b, const Rect& r) {
 
 // Raster sizes are rounded so that a sprite that scales a little does not make a new raster every frame.
 int RasterSize(float px) {
-  int n = std::max(1, static_cast<int>(std::ceil(px - 0.01f)));
+  if (!(px < kMaxRasterSide)) px = kMaxRasterSide;  // NaN too
+  int n = std::max(1, static_cast<int>(std::ceil(std::max(px, 0.0f) - 0.01f)));
   if (n <= 64) return n;
   if (n <= 256) return (n + 3) / 4 * 4;
-  return (n + 15) / 16 * 16;
+  return std::min((n + 15) / 16 * 16, kMaxRasterSide);
 }
 
 // The rasteriser keeps a picture's aspect, so a stretched sprite is rasterised at its own aspect, large enough to
@@ -30,6 +32,9 @@ int RasterSize(float px) {
 void SetRaster(DrawCommand& c, const Sprite* sp, float w, float h) {
   float sw = std::max(1e-4f, sp->width), sh = std::max(1e-4f, sp->height);
   float k = std::max(w / sw, h / sh);
+  // Past the largest raster (or not a number at all) the picture is rasterised at that size and stretched.
+  const float kMax = kMaxRasterSide / std::max(sw, sh);
+  if (!(k <= kMax)) k = kMax;
   c.rasterW = RasterSize(sw * k);
   c.rasterH = RasterSize(sh * k);
 }
@@ -43,8 +48,11 @@ struct PassMapping {
   }
 };
 
+void EmitSlicedSprite(const SpriteRenderer& sr, const PassMapping& m, DrawList& out);
+
 void EmitSpriteRenderer(const SpriteRenderer& sr, const PassMapping& m, DrawList& out) {
   if (!sr.sprite) return;
+  if (sr.drawMode() != SpriteDrawMode::Simple) return EmitSlicedSprite(sr, m, out);
   const Sprite& sp = *sr.sprite;
   Transform* t = sr.transform();
   Vector3 s = t->lossyScale();
@@ -67,11 +75,200 @@ void EmitSpriteRenderer(const SpriteRenderer& sr, const PassMapping& m, DrawList
   out.commands.push_back(c);
 }
 
+// One span of a sliced or tiled picture along one axis: where it is drawn (world units from the rectangle's low
+// edge) and which part of the picture it shows (fractions from the picture's low edge).
+struct Span {
+  float a0, a1;
+  float f0, f1;
+};
+
+// A tiled rectangle of a few hundred thousand tiles would be a draw list of millions of vertices; past this many
+// per axis the tiles grow to cover the rectangle (a level's longest floor repeats a platform's middle 24 times).
+constexpr int kMaxTilesPerAxis = 128;
+
+// The spans along one axis: `length` drawn, `own` the picture's own length, `lo` and `hi` its kept borders,
+// `texels` the raster's pixels along the axis.
+void AxisSpans(float length, float own, float lo, float hi, bool tiled, int texels, std::vector<Span>& out) {
+  out.clear();
+  if (!(length > 0) || !(own > 0)) return;
+  // Borders never cross: too wide for the picture, or for the drawn length, they shrink alike.
+  if (lo + hi > own) {
+    float k = own / (lo + hi);
+    lo *= k;
+    hi *= k;
+  }
+  float dlo = lo, dhi = hi;
+  if (dlo + dhi > length) {
+    float k = length / (dlo + dhi);
+    dlo *= k;
+    dhi *= k;
+  }
+  const float flo = lo / own, fhi = 1 - hi / own;
+  if (dlo > 0) out.push_back({0, dlo, 0, flo});
+  // The middle samples whole texels only: the texel a border edge runs through is blended with the border, and
+  // repeated or stretched it would show as a seam.
+  float mlo = flo, mhi = fhi;
+  if (texels > 0) {
+    const float n = static_cast<float>(texels);
+    float a = std::ceil(flo * n - 1e-3f) / n, b = std::floor(fhi * n + 1e-3f) / n;
+    if (b > a) mlo = a, mhi = b;
+  }
+  const float m0 = dlo, m1 = length - dhi, middle = m1 - m0, ownMiddle = own - lo - hi;
+  if (middle > 0 && ownMiddle > own * 1e-4f) {
+    if (!tiled) {
+      out.push_back({m0, m1, mlo, mhi});
+    } else {
+      float tile = ownMiddle;
+      if (middle / tile > kMaxTilesPerAxis) tile = middle / kMaxTilesPerAxis;
+      // A last tile shorter than a thousandth of one is rounding, not a tile.
+      int n = std::max(1, static_cast<int>(std::ceil(middle / tile - 1e-3f)));
+      for (int i = 0; i < n; ++i) {
+        float a0 = m0 + tile * static_cast<float>(i), a1 = i + 1 == n ? m1 : m0 + tile * static_cast<float>(i + 1);
+        out.push_back({a0, a1, mlo, mlo + (mhi - mlo) * std::min(1.0f, (a1 - a0) / tile)});
+      }
+    }
+  }
+  if (dhi > 0) out.push_back({m1, length, fhi, 1});
+}
+
+// A sliced or tiled sprite as textured triangles: one quad per (column span, row span), each corner taken through
+// the object's transform, so rotation, scale and mirroring apply to the whole rectangle as to a simple sprite.
+void EmitSlicedSprite(const SpriteRenderer& sr, const PassMapping& m, DrawList& out) {
+  const Sprite& sp = *sr.sprite;
+  const Vector2 size = sr.drawnSize();
+  if (!(size.x > 0 && size.y > 0)) return;
+  const bool tiled = sr.drawMode() == SpriteDrawMode::Tiled;
+  const SpriteBorder b = sr.border();
+  Transform* t = sr.transform();
+  const Vector3 s = t->lossyScale();
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Geometry;
+  c.sprite = &sp;
+  c.color = sr.color;
+  // Rasterised as the picture would be drawn simple at this scale: the kept border shows at its own size.
+  SetRaster(c, &sp, sp.width * std::abs(s.x) * m.ppu, sp.height * std::abs(s.y) * m.ppu);
+  static thread_local std::vector<Span> xs, ys;
+  AxisSpans(size.x, sp.width, b.left, b.right, tiled, c.rasterW, xs);
+  AxisSpans(size.y, sp.height, b.bottom, b.top, tiled, c.rasterH, ys);
+  if (xs.empty() || ys.empty()) return;
+
+  const Quaternion rot = t->rotation();
+  const Vector2 pos{t->position().x, t->position().y};
+  const float x0 = -sp.pivot.x * size.x, y0 = -sp.pivot.y * size.y;
+  auto toPixels = [&](float lx, float ly) {
+    // flipX / flipY mirror the picture inside its rectangle, as they do for a simple sprite.
+    if (sr.flipX) lx = size.x - lx;
+    if (sr.flipY) ly = size.y - ly;
+    Vector3 local{(x0 + lx) * s.x, (y0 + ly) * s.y, 0};
+    return m.ToPixels(pos + Vector2(rot.Rotate(local)));
+  };
+
+  c.first = static_cast<int>(out.vertices.size());
+  for (const Span& ry : ys)
+    for (const Span& rx : xs) {
+      // The picture's v runs down from its top edge; world y runs up.
+      const DrawVertex corners[4] = {
+          {0, 0, sr.color, rx.f0, 1 - ry.f0}, {0, 0, sr.color, rx.f1, 1 - ry.f0},
+          {0, 0, sr.color, rx.f1, 1 - ry.f1}, {0, 0, sr.color, rx.f0, 1 - ry.f1}};
+      const Vector2 at[4] = {toPixels(rx.a0, ry.a0), toPixels(rx.a1, ry.a0), toPixels(rx.a1, ry.a1),
+                             toPixels(rx.a0, ry.a1)};
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        DrawVertex v = corners[k];
+        v.x = at[k].x;
+        v.y = at[k].y;
+        out.vertices.push_back(v);
+      }
+    }
+  c.count = static_cast<int>(out.vertices.size()) - c.first;
+  out.commands.push_back(c);
+}
+
+// Particles as one batch of triangles: shapes untextured, or every particle a turned quad of the system's sprite
+// rasterised once at the largest size a particle reaches.
+void EmitParticles(const ParticleSystem& ps, const PassMapping& m, DrawList& out) {
+  static thread_local std::vector<ParticleSystem::Particle> particles;
+  ps.GetParticles(particles);
+  if (particles.empty()) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Geometry;
+  c.first = static_cast<int>(out.vertices.size());
+  const Sprite* sprite = ps.sprite ? ps.sprite.Get() : nullptr;
+  if (sprite) {
+    c.sprite = sprite;
+    const float px = std::max(1.0f, ps.maxParticleSize() * m.ppu);
+    const float aspect = sprite->width > 0 ? sprite->height / sprite->width : 1;
+    SetRaster(c, sprite, px, px * aspect);
+  }
+  auto vertex = [&](Vector2 p, Color col, float u, float v) { out.vertices.push_back({p.x, p.y, col, u, v}); };
+  for (const ParticleSystem::Particle& p : particles) {
+    const float r = p.size * 0.5f * m.ppu;
+    if (!(r > 0.05f) || p.color.a <= 0) continue;
+    const Vector2 centre = m.ToPixels(p.position);
+    // Screen y runs down: a counter-clockwise turn in the world is clockwise on screen.
+    auto at = [&](float dx, float dy, float degrees) {
+      const float a = -degrees * kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+      return Vector2{centre.x + dx * cs - dy * sn, centre.y + dx * sn + dy * cs};
+    };
+    const Color col = p.color;
+    if (sprite) {
+      const float aspect = sprite->width > 0 ? sprite->height / sprite->width : 1;
+      const float hx = r, hy = r * aspect;
+      const Vector2 q[4] = {at(-hx, -hy, p.rotation), at(hx, -hy, p.rotation), at(hx, hy, p.rotation),
+                            at(-hx, hy, p.rotation)};
+      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3}) vertex(q[k], col, uv[k][0], uv[k][1]);
+      continue;
+    }
+    switch (ps.shape) {
+      case ParticleShape::Circle:
+      case ParticleShape::Glow: {
+        // Twelve sides read as round up to about 40 pixels, more above.
+        const int n = r > 20 ? 24 : 12;
+        Color rim = col;
+        if (ps.shape == ParticleShape::Glow) rim.a = 0;
+        for (int i = 0; i < n; ++i) {
+          const float a0 = 360.0f * static_cast<float>(i) / static_cast<float>(n);
+          const float a1 = 360.0f * static_cast<float>(i + 1) / static_cast<float>(n);
+          vertex(centre, col, 0, 0);
+          vertex(at(r, 0, a0), rim, 0, 0);
+          vertex(at(r, 0, a1), rim, 0, 0);
+        }
+        break;
+      }
+      case ParticleShape::Square: {
+        const Vector2 q[4] = {at(-r, -r, p.rotation), at(r, -r, p.rotation), at(r, r, p.rotation),
+                              at(-r, r, p.rotation)};
+        for (int k : {0, 1, 2, 0, 2, 3}) vertex(q[k], col, 0, 0);
+        break;
+      }
+      case ParticleShape::Sparkle: {
+        // Four long points and four short ones between them, as a fan round the centre.
+        for (int i = 0; i < 8; ++i) {
+          const float len0 = i % 2 == 0 ? r : r * 0.3f, len1 = i % 2 == 0 ? r * 0.3f : r;
+          vertex(centre, col, 0, 0);
+          vertex(at(len0, 0, p.rotation + 45.0f * static_cast<float>(i)), col, 0, 0);
+          vertex(at(len1, 0, p.rotation + 45.0f * static_cast<float>(i + 1)), col, 0, 0);
+        }
+        break;
+      }
+      case ParticleShape::Spark: {
+        const float heading = p.velocity == Vector2{} ? p.rotation : std::atan2(p.velocity.y, p.velocity.x) * kRad2Deg;
+        const Vector2 q[4] = {at(r, 0, heading), at(0, r * 0.25f, heading), at(-r, 0, heading),
+                              at(0, -r * 0.25f, heading)};
+        for (int k : {0, 1, 2, 0, 2, 3}) vertex(q[k], col, 0, 0);
+        break;
+      }
+    }
+  }
+  c.count = static_cast<int>(out.vertices.size()) - c.first;
+  if (c.count > 0) out.commands.push_back(c);
+}
+
 void EmitLine(const LineRenderer& lr, const PassMapping& m, DrawList& out) {
   auto pts = lr.WorldPoints();
-  if (pts.size() < 2 || lr.width <= 0) return;
+  if (pts.size() < 2 || lr.drawnWidth() <= 0) return;
   if (lr.loop) pts.push_back(pts.front());
-  float half = lr.width * 0.5f * m.ppu;
+  float half = lr.drawnWidth() * 0.5f * m.ppu;
   DrawCommand c;
   c.kind = DrawCommand::Kind::Geometry;
   c.first = static_cast<int>(out.vertices.size());
@@ -214,6 +411,8 @@ void RenderSystem::BuildDrawList(int w, int h, DrawList& out) {
         EmitSpriteRenderer(*static_cast<SpriteRenderer*>(it.renderer), *m, out);
       } else if (it.renderer->kind_ == Renderer::Kind::Line) {
         EmitLine(*static_cast<LineRenderer*>(it.renderer), *m, out);
+      } else if (it.renderer->kind_ == Renderer::Kind::Particles) {
+        EmitParticles(*static_cast<ParticleSystem*>(it.renderer), *m, out);
       }
     }
   };

@@ -74,6 +74,10 @@ class RenderSystem : public EngineSystem {
 
   Engine& engine() const { return engine_; }
 
+  // Numbers the plays of particle systems in this run, so that every burst gets a pattern of its own that the
+  // same run (same seed, same input) plays again.
+  uint64_t NextParticleSerial() { return ++particleSerial_; }
+
  private:
   void SetVisible(Renderer* r, bool visible);
   void Notify(GameObject* go, bool visible);
@@ -86,6 +90,7 @@ class RenderSystem : public EngineSystem {
   std::vector<IDrawSource*> sources_;
   std::vector<SortItem> items_;
   long long seq_ = 0;
+  uint64_t particleSerial_ = 0;
 };
 
 // Draws one sprite into a pixel rectangle of the list (used by the canvas as well).

@@ -37,7 +37,8 @@ class Renderer : public Component {
   friend class RenderSystem;
   friend class SpriteRenderer;
   friend class LineRenderer;
-  enum class Kind : uint8_t { Other, Sprite, Line };
+  friend class ParticleSystem;
+  enum class Kind : uint8_t { Other, Sprite, Line, Particles };
   Kind kind_ = Kind::Other;  // saves a type test per item in the scene walk
   bool visible_ = false;
   long long order_ = 0;  // creation sequence, the last tie-breaker

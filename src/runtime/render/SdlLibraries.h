@@ -24,9 +24,9 @@ namespace qr {
   X(SDL_, RenderPresent) X(SDL_, RenderReadPixels) X(SDL_, RenderSetClipRect) X(SDL_, SetRenderDrawBlendMode)         \
   X(SDL_, SetRenderDrawColor) X(SDL_, SetTextureAlphaMod) X(SDL_, SetTextureBlendMode) X(SDL_, SetTextureColorMod)    \
   X(SDL_, SetWindowFullscreen)
-#define QR_IMG_FUNCTIONS(X) X(IMG_, LoadSizedSVG_RW) X(IMG_, SavePNG)
+#define QR_IMG_FUNCTIONS(X) X(IMG_, LoadSizedSVG_RW) X(IMG_, SavePNG_RW)
 #define QR_TTF_FUNCTIONS(X)                                                                                            \
-  X(TTF_, Init) X(TTF_, OpenFont) X(TTF_, RenderUTF8_Blended) X(TTF_, RenderUTF8_Blended_Wrapped)                    \
+  X(TTF_, CloseFont) X(TTF_, Init) X(TTF_, OpenFont) X(TTF_, RenderUTF8_Blended) X(TTF_, RenderUTF8_Blended_Wrapped)                    \
   X(TTF_, SetFontOutline) X(TTF_, SetFontWrappedAlign) X(TTF_, SizeUTF8) X(TTF_, WasInit)
 
 struct SdlFunctions {

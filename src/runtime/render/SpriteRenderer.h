@@ -1,20 +1,45 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/Sprite.h"
 #include "runtime/render/Renderer.h"
 
 namespace qr {
 
-// Draws a sprite at its object: the sprite's world size (Sprite::width/height) times the object's scale, rotated
-// with it, its pivot on the object's position. Colour multiplies the picture (alpha included).
+// How a sprite renderer fills its rectangle.
+//  Simple  the picture at its own size (times the object's scale); `size` is not used.
+//  Sliced  the picture stretched to `size`, its border kept at its own size: corners unstretched, edges stretched
+//          along their length only, the middle both ways (a nine-slice).
+//  Tiled   the border kept as for Sliced; the edges and the middle repeated at their own size instead of stretched,
+//          from the bottom-left corner, the last row and column cut off. Without a border the whole picture repeats.
+enum class SpriteDrawMode { Simple, Sliced, Tiled };
+
+// Draws a sprite at its object: a rectangle of the sprite's world size (Sprite::width/height), or of `size` when
+// sliced or tiled, times the object's scale, rotated with it, the sprite's pivot on the object's position. Colour
+// multiplies the picture (alpha included).
 class SpriteRenderer : public Renderer, public IAnimatedVisual {
  public:
   SpriteRenderer() { kind_ = Kind::Sprite; }
   Asset<Sprite> sprite;
   Color color = Color::White();
   bool flipX = false, flipY = false;
+
+  SpriteDrawMode drawMode() const { return drawMode_; }
+  void SetDrawMode(SpriteDrawMode mode);
+  // The rectangle of a sliced or tiled sprite, world units before the object's scale. An axis that is not
+  // positive (the default) takes the sprite's own size.
+  Vector2 size() const { return size_; }
+  void SetSize(Vector2 size);
+  // The border kept unstretched, world units: [left, bottom, right, top]. Unset (an empty list, the default), the
+  // sprite file's own data-border is used. A border wider than the rectangle shrinks to fit it, both sides alike.
+  void SetBorder(std::vector<float> border);
+  SpriteBorder border() const;
+
+  // The drawn rectangle before the object's scale: `size` (axes filled from the sprite) when sliced or tiled, the
+  // sprite's size when simple; zero without a sprite and without a size.
+  Vector2 drawnSize() const;
 
   Bounds bounds() const override;
 
@@ -26,7 +51,15 @@ class SpriteRenderer : public Renderer, public IAnimatedVisual {
 
   Color GetAnimatedColor() const override { return color; }
   void SetAnimatedColor(Color c) override { color = c; }
-  void SetAnimatedSprite(const Asset<Sprite>& s) override { sprite = s; }
+  void SetAnimatedSprite(const Asset<Sprite>& s) override;
+
+ private:
+  // Auto-tiling box colliders on the object follow the drawn rectangle.
+  void RectChanged();
+  SpriteDrawMode drawMode_ = SpriteDrawMode::Simple;
+  Vector2 size_;
+  bool hasBorder_ = false;
+  SpriteBorder border_;
 };
 
 }  // namespace qr

@@ -292,6 +292,37 @@ TEST(EventSystem, TogglesFlipAndTellListeners) {
   EXPECT_FALSE(check->enabled());
 }
 
+// Takes no pointer call at all, like a walking idea.
+class Passive : public Component {};
+
+// The top-most object under the pointer that takes pointer calls (itself or through a parent) gets them; one that
+// takes none lets them through to what lies beneath, as an idea walking over a placed tool must.
+TEST(EventSystem, AnObjectThatTakesNoPointerCallsLetsThePointerThrough) {
+  struct Case {
+    const char* what;
+    bool topHandlesThroughParent;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"through to the object beneath", false, {"beneath:enter", "beneath:down", "beneath:up", "beneath:click"}},
+      {"a parent that takes them keeps them", true, {"parent:enter", "parent:down", "parent:up", "parent:click"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PointerStage s;
+    GameObject* top = s.engine->CreateObject("top");
+    top->AddComponent<Passive>();
+    if (c.topHandlesThroughParent) {
+      GameObject* parent = s.engine->CreateObject("parent");
+      parent->AddComponent<Recorder>()->name = "parent";
+      top->transform()->SetParent(parent->transform(), false);
+    }
+    s.picker.boxes.push_back({{-1, -1, 2, 2}, top});
+    s.SceneObject("beneath", {-2, -2, 4, 4});
+    s.Click(640, 360);
+    EXPECT_EQ(Log(), c.expected);
+  }
+}
+
 TEST(EventSystem, WithoutAPickerOrCameraSceneObjectsAreNotHit) {
   PointerStage s;
   s.SceneObject("thing", {-1, -1, 2, 2});

@@ -95,6 +95,39 @@ TEST(Render, LineRendererDrawsItsWidth) {
   EXPECT_TRUE(Near(At(px, 1280, 640 - 3 * 72 - 30, y), kBlue)) << "ends at its last point plus half the width";
 }
 
+// The drawn width is width x widthMultiplier: grid lines authored once are thinned or thickened by code.
+TEST(Render, LineWidthMultiplierScalesWhatIsDrawnAndItsBounds) {
+  struct Case {
+    float width, multiplier;
+    int pixels;  // expected thickness, 72 pixels per unit
+  };
+  const Case cases[] = {{0.5f, 1, 36}, {0.5f, 2, 72}, {0.5f, 0.25f, 9}, {1, 0.5f, 36}, {0.5f, 0, 0}, {0.5f, -1, 0}};
+  for (const Case& c : cases) {
+    Stage s;
+    auto* lr = s.engine->CreateObject("line")->AddComponent<LineRenderer>();
+    lr->positions = {{-3, 0}, {3, 0}};
+    lr->width = c.width;
+    lr->SetWidthMultiplier(c.multiplier);
+    lr->color = {1, 0, 0, 1};
+    auto px = s.Shoot();
+    int red = 0;
+    for (int y = 0; y < 720; ++y) red += Near(At(px, 1280, 640, y), kRed) ? 1 : 0;
+    EXPECT_NEAR(red, c.pixels, 1) << c.width << " x " << c.multiplier;
+    EXPECT_NEAR(lr->bounds().extents.y, c.pixels / 72.0f / 2, 1e-3f) << c.width << " x " << c.multiplier;
+  }
+  // Data sets it as a field and binds it as an operation.
+  auto engine = testing_support::MakeEngine();
+  auto def = testing_support::CompileScene(*engine, R"({"format":1,"objects":[{"name":"l","components":[
+      {"type":"LineRenderer","width":0.2,"widthMultiplier":3}]}]})");
+  ASSERT_TRUE(def);
+  ASSERT_TRUE(engine->LoadSceneNow(def));
+  auto* lr = engine->Find("l")->GetComponent<LineRenderer>();
+  EXPECT_FLOAT_EQ(lr->drawnWidth(), 0.6f);
+  const TypeInfo* type = lr->type();
+  ASSERT_TRUE(type);
+  EXPECT_TRUE(type->FindOperation("SetWidthMultiplier"));
+}
+
 TEST(Render, ScreenAndWorldPointsConvertBothWays) {
   struct Case {
     Rect viewport;
