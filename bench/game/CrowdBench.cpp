@@ -115,31 +115,45 @@ long long OverlappingPairs(const std::vector<quill::IdeaBehavior*>& ideas) {
   return pairs;
 }
 
+// A level with n ideas released and 5 s of walking after the last release.
+struct Crowd {
+  std::unique_ptr<qr::Engine> engine;
+  quill::LevelData* level = nullptr;
+  std::vector<double> release;  // each release frame's milliseconds
+};
+
+Crowd Release(int n, bool verbose) {
+  Crowd crowd;
+  qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
+  crowd.engine = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
+  qr::Engine& engine = *crowd.engine;
+  qr::InstallRuntimeSystems(engine);
+  if (!engine.LoadSceneNow(Compile(engine, LevelText(n), "<crowd level>"))) Fail("the level did not load");
+  engine.Frame();
+  quill::LevelData* level = crowd.level = quill::GInstance::LD(engine);
+  if (!level) Fail("no level controller registered");
+  level->SetGamePaused(false);
+  std::vector<double>& release = crowd.release;
+  const int releaseFrames = n * 5 + 10;  // one release every five fixed steps
+  while (level->IdeasSpawned < n && static_cast<int>(release.size()) < releaseFrames) {
+    release.push_back(TimedFrame(engine));
+    if (verbose && release.size() % 50 == 0)
+      std::fprintf(stderr, "frame %zu: %d released, %.2f ms, %d contacts\n", release.size(), level->IdeasSpawned,
+                   release.back(), engine.GetSystem<qr::PhysicsWorld>()->box2d()->GetContactCount());
+  }
+  if (level->IdeasSpawned < n)
+    Fail("only " + std::to_string(level->IdeasSpawned) + " of " + std::to_string(n) + " ideas were released");
+  for (int i = 0; i < kSettleFrames; ++i) engine.Frame();
+  return crowd;
+}
+
 void BM_Crowd(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool verbose = std::getenv("BENCH_CROWD_VERBOSE") != nullptr;  // a line every 50 release frames
   for (auto _ : state) {
-    qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
-    auto engine = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
-    qr::InstallRuntimeSystems(*engine);
-    if (!engine->LoadSceneNow(Compile(*engine, LevelText(n), "<crowd level>"))) Fail("the level did not load");
-    engine->Frame();
-    quill::LevelData* level = quill::GInstance::LD(*engine);
-    if (!level) Fail("no level controller registered");
-    level->SetGamePaused(false);
-
-    std::vector<double> release;
-    const int releaseFrames = n * 5 + 10;  // one release every five fixed steps
-    while (level->IdeasSpawned < n && static_cast<int>(release.size()) < releaseFrames)
-    {
-      release.push_back(TimedFrame(*engine));
-      if (verbose && release.size() % 50 == 0)
-        std::fprintf(stderr, "frame %zu: %d released, %.2f ms, %d contacts\n", release.size(), level->IdeasSpawned,
-                     release.back(), engine->GetSystem<qr::PhysicsWorld>()->box2d()->GetContactCount());
-    }
-    if (level->IdeasSpawned < n)
-      Fail("only " + std::to_string(level->IdeasSpawned) + " of " + std::to_string(n) + " ideas were released");
-    for (int i = 0; i < kSettleFrames; ++i) engine->Frame();
+    Crowd crowd = Release(n, verbose);
+    auto& engine = crowd.engine;
+    const std::vector<double>& release = crowd.release;
     std::vector<double> walk;
     for (int i = 0; i < kWalkFrames; ++i) walk.push_back(TimedFrame(*engine));
 
@@ -191,6 +205,32 @@ void BM_Crowd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Crowd)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The game's own queries in the walking crowd, answered frame by frame in turn by the sorted index and by Box2D's tree
+// with the same exact test (the answers are equal, so the crowd walks the same either way). The time column is the
+// index's per step; the counters give both per query and per step.
+void BM_CrowdQueries(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Crowd crowd = Release(n, false);
+    auto* world = crowd.engine->GetSystem<qr::PhysicsWorld>();
+    qr::PhysicsWorld::QueryCost index, tree;
+    for (int i = 0; i < 2 * kWalkFrames; ++i) {
+      world->queryThroughTree = i % 2 == 1;
+      world->queryCost = world->queryThroughTree ? &tree : &index;
+      crowd.engine->Frame();
+    }
+    world->queryCost = nullptr;
+    world->queryThroughTree = false;
+    state.SetIterationTime(index.seconds / kWalkFrames);
+    state.counters["index_ms_per_step"] = 1000 * index.seconds / kWalkFrames;
+    state.counters["tree_ms_per_step"] = 1000 * tree.seconds / kWalkFrames;
+    state.counters["index_us_per_query"] = index.queries ? 1e6 * index.seconds / static_cast<double>(index.queries) : 0;
+    state.counters["tree_us_per_query"] = tree.queries ? 1e6 * tree.seconds / static_cast<double>(tree.queries) : 0;
+    state.counters["queries_per_step"] = static_cast<double>(index.queries) / kWalkFrames;
+  }
+}
+BENCHMARK(BM_CrowdQueries)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #ifdef QUILLORY_QUERY_CROSSCHECK
@@ -1054,6 +1055,22 @@ struct PhysicsWorld::QueryProbe {
 };
 
 void PhysicsWorld::Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
+  if (queryCost) {
+    const auto start = std::chrono::steady_clock::now();
+    if (queryThroughTree) {
+      SyncTransforms();
+      TreeQuery(probe, mask, out);
+    } else {
+      IndexQuery(probe, mask, out);
+    }
+    ++queryCost->queries;
+    queryCost->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return;
+  }
+  IndexQuery(probe, mask, out);
+}
+
+void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
   SyncTransforms();
   out.clear();
   if (indexStale_ || indexMoved_) RefreshQueryIndex();
@@ -1087,37 +1104,45 @@ void PhysicsWorld::Query(QueryProbe& probe, LayerMask mask, std::vector<Collider
 #endif
 }
 
-#ifdef QUILLORY_QUERY_CROSSCHECK
-// The index must find exactly what Box2D's own tree and the exact test find; this asks the tree again and stops the
-// run at the first disagreement.
-void PhysicsWorld::CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found) {
+// The same answer from Box2D's own tree: every fixture whose fattened box meets the query's, by the exact test.
+void PhysicsWorld::TreeQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
   struct Callback final : b2QueryCallback {
     const b2Shape* shape;
     b2Transform xf;
     LayerMask mask;
-    std::vector<Collider2D*> out;
+    std::vector<Collider2D*>* out;
     bool ReportFixture(b2Fixture* f) override {
       Collider2D* c = ColliderOf(f);
       if (!c || !mask.Contains(c->gameObject()->layer())) return true;
       const b2Body* b = f->GetBody();
       for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
         if (ShapesTouch(shape, 0, xf, f->GetShape(), i, b->GetTransform())) {
-          out.push_back(c);
+          out->push_back(c);
           break;
         }
       return true;
     }
   } cb;
+  out.clear();
   cb.shape = &probe.Shape();
   cb.xf = probe.xf;
   cb.mask = mask;
+  cb.out = &out;
   b2AABB box;
   cb.shape->ComputeAABB(&box, cb.xf, 0);
   world_->QueryAABB(&cb, box);
-  std::sort(cb.out.begin(), cb.out.end(), [](const Collider2D* a, const Collider2D* b) { return a->id_ < b->id_; });
-  cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
+  std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->id_ < b->id_; });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+#ifdef QUILLORY_QUERY_CROSSCHECK
+// The index must find exactly what Box2D's own tree and the exact test find; this asks the tree again and stops the
+// run at the first disagreement.
+void PhysicsWorld::CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found) {
+  std::vector<Collider2D*> fromTree;
+  TreeQuery(probe, mask, fromTree);
   static long long checked = 0;
-  if (cb.out != found) {
+  if (fromTree != found) {
     std::fprintf(stderr, "query cross-check: the index and Box2D's tree disagree after %lld queries\n", checked);
     std::abort();
   }

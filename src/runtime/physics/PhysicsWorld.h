@@ -60,6 +60,7 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   void JoinCollisionGroup(const std::vector<Collider2D*>& members, const Object& owner, bool ignoreEarlier);
   // Drops the pair rules of a destroyed collider; costs only its own pairs.
   void ForgetPairRules(Collider2D* c);
+  size_t pairRuleCount() const { return pairRules_.size(); }
   // Re-runs the contact filter for every collider (after a change to the project's collision matrix).
   void RefilterAll();
   // Brings Box2D's bodies to the transforms moved since the last sync. Every query asks first, so the check that
@@ -79,6 +80,15 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   size_t maxTriggerLog = 500;
   // Whether the run report lists the trigger events; a scene asks for it with a TriggerEventReport component.
   bool reportTriggers = false;
+
+  // For benchmarks: the queries' count and time, kept while set, and the same queries answered through Box2D's
+  // own tree (QueryAABB and the exact test) instead of the index. The answers are the same either way.
+  struct QueryCost {
+    long long queries = 0;
+    double seconds = 0;
+  };
+  QueryCost* queryCost = nullptr;
+  bool queryThroughTree = false;
 
   int bodyCount() const;
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
@@ -172,6 +182,8 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   };
   struct QueryProbe;
   void Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
+  void IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
+  void TreeQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
 #ifdef QUILLORY_QUERY_CROSSCHECK
   void CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found);
 #endif
