@@ -767,11 +767,15 @@ void PhysicsWorld::SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)
     auto [it, added] = pairRules_.try_emplace(k, ignore);
     it->second = ignore;
     if (added) {
-      for (auto [self, other] : {k, PairKey{k.second, k.first}}) {
+      for (const PairKey& side : {k, PairKey{k.second, k.first}}) {
+        const uint64_t self = side.first;
         Partners& p = partners_[self];
-        p.ids.push_back(other);
+        p.ids.push_back(side.second);
         if (p.ids.size() < p.compactAt) continue;
+        // Stale ids go, and so do repeats (a pair switched off and on again is listed once more each time).
         std::erase_if(p.ids, [&](uint64_t o) { return !pairRules_.count(self < o ? PairKey{self, o} : PairKey{o, self}); });
+        std::sort(p.ids.begin(), p.ids.end());
+        p.ids.erase(std::unique(p.ids.begin(), p.ids.end()), p.ids.end());
         p.compactAt = std::max<size_t>(8, p.ids.size() * 2);
       }
     }
