@@ -5,7 +5,7 @@
 // frame at time scale 1: one fixed step, the components, the physics step, trigger calls and the per-frame work):
 //
 //   release  - from the first release to the last: the median, the 99th percentile and the worst frame (and which
-//              frame that was)
+//              frame that was) after the first, which also compiles the idea template and is given apart
 //   walk     - 5 s after the last release, 250 frames of the whole crowd walking: the median frame
 //   end      - loading an empty scene in place of the level, which destroys every idea: its wall time
 //
@@ -189,10 +189,13 @@ void BM_Crowd(benchmark::State& state) {
 
     const double walkMs = Median(walk);
     state.counters["release_median_ms"] = Median(release);
-    const auto worst = std::max_element(release.begin(), release.end());
-    state.counters["release_p99_ms"] = Quantile(release, 0.99);
+    // The first release also compiles the idea template, once per run: it is given apart.
+    const std::vector<double> later(release.begin() + 1, release.end());
+    const auto worst = std::max_element(later.begin(), later.end());
+    state.counters["first_release_ms"] = release.front();
+    state.counters["release_p99_ms"] = Quantile(later, 0.99);
     state.counters["release_worst_ms"] = *worst;
-    state.counters["release_worst_frame"] = static_cast<double>(worst - release.begin());
+    state.counters["release_worst_frame"] = static_cast<double>(worst - later.begin() + 1);
     state.counters["walk_ms"] = walkMs;
     state.counters["end_ms"] = endMs;
     state.counters["ideas"] = static_cast<double>(ideas.size());

@@ -88,6 +88,7 @@ class Collider2D : public Component {
   float bounciness_ = 0;
 
   PhysicsWorld* world_ = nullptr;
+  size_t worldSlot_ = 0;         // its place in the world's list of colliders
   uint64_t id_ = 0;              // creation order in the world; orders queries and trigger calls
   Rigidbody2D* body_ = nullptr;  // the owning Rigidbody2D, or none
   b2Body* b2body_ = nullptr;     // the owner's Box2D body, or this collider's own static one

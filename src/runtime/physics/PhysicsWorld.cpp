@@ -374,12 +374,14 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
 PhysicsWorld::~PhysicsWorld() {
   // Components outliving the world (kept by handles) must not reach back into it.
   for (Collider2D* c : colliders_) {
+    if (!c) continue;
     c->world_ = nullptr;
     c->fixtures_.clear();
     c->b2body_ = nullptr;
     c->body_ = nullptr;
   }
   for (Rigidbody2D* rb : bodies_) {
+    if (!rb) continue;
     rb->world_ = nullptr;
     rb->body_ = nullptr;
     rb->colliders_.clear();
@@ -389,7 +391,36 @@ PhysicsWorld::~PhysicsWorld() {
   exits_.clear();
 }
 
-int PhysicsWorld::bodyCount() const { return static_cast<int>(bodies_.size()); }
+int PhysicsWorld::bodyCount() const { return static_cast<int>(bodies_.size() - freeBodies_); }
+
+void PhysicsWorld::CloseUpLists() {
+  if (freeColliders_ > 64 && freeColliders_ * 2 > colliders_.size()) {
+    size_t kept = 0;
+    for (size_t i = 0; i < colliders_.size(); ++i)
+      if (colliders_[i]) {
+        colliders_[kept] = colliders_[i];
+        colliderXf_[kept] = colliderXf_[i];
+        colliders_[kept]->worldSlot_ = kept;
+        ++kept;
+      }
+    colliders_.resize(kept);
+    colliderXf_.resize(kept);
+    freeColliders_ = 0;
+  }
+  if (freeBodies_ > 64 && freeBodies_ * 2 > bodies_.size()) {
+    size_t kept = 0;
+    for (size_t i = 0; i < bodies_.size(); ++i)
+      if (bodies_[i]) {
+        bodies_[kept] = bodies_[i];
+        bodyXf_[kept] = bodyXf_[i];
+        bodies_[kept]->worldSlot_ = kept;
+        ++kept;
+      }
+    bodies_.resize(kept);
+    bodyXf_.resize(kept);
+    freeBodies_ = 0;
+  }
+}
 
 PhysicsWorld::PairKey PhysicsWorld::KeyOf(const Collider2D* a, const Collider2D* b) {
   return a->id_ < b->id_ ? PairKey{a->id_, b->id_} : PairKey{b->id_, a->id_};
@@ -451,6 +482,7 @@ void PhysicsWorld::AddCollider(Collider2D* c) {
   if (c->world_) return;
   c->world_ = this;
   if (c->id_ == 0) c->id_ = nextId_++;
+  c->worldSlot_ = colliders_.size();
   colliders_.push_back(c);
   colliderXf_.push_back(c->transform());
   Attach(c);
@@ -459,9 +491,10 @@ void PhysicsWorld::AddCollider(Collider2D* c) {
 void PhysicsWorld::RemoveCollider(Collider2D* c) {
   if (c->world_ != this) return;
   Detach(c);
-  if (auto it = std::find(colliders_.begin(), colliders_.end(), c); it != colliders_.end()) {
-    colliderXf_.erase(colliderXf_.begin() + (it - colliders_.begin()));
-    colliders_.erase(it);
+  if (c->worldSlot_ < colliders_.size() && colliders_[c->worldSlot_] == c) {
+    colliders_[c->worldSlot_] = nullptr;
+    colliderXf_[c->worldSlot_] = nullptr;
+    ++freeColliders_;
   }
   std::erase(dirty_, c);
   c->queuedDirty_ = false;
@@ -510,6 +543,7 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
   rb->lastPosition_ = {p.x, p.y};
   rb->lastAngle_ = def.angle;
   rb->lastScale_ = t->lossyScale();
+  rb->worldSlot_ = bodies_.size();
   bodies_.push_back(rb);
   bodyXf_.push_back(rb->transform());
   rb->ApplyMass();
@@ -528,9 +562,10 @@ void PhysicsWorld::DestroyBody(Rigidbody2D* rb) {
   for (Collider2D* c : carried) Detach(c);
   world_->DestroyBody(rb->body_);
   rb->body_ = nullptr;
-  if (auto it = std::find(bodies_.begin(), bodies_.end(), rb); it != bodies_.end()) {
-    bodyXf_.erase(bodyXf_.begin() + (it - bodies_.begin()));
-    bodies_.erase(it);
+  if (rb->worldSlot_ < bodies_.size() && bodies_[rb->worldSlot_] == rb) {
+    bodies_[rb->worldSlot_] = nullptr;
+    bodyXf_[rb->worldSlot_] = nullptr;
+    ++freeBodies_;
   }
   // Colliders that outlive their body (only the body was removed) stand on their own or join an outer body.
   for (Collider2D* c : carried)
@@ -695,7 +730,7 @@ void PhysicsWorld::SyncMoved() {
   touched_.clear();
   for (size_t i = 0; i < bodies_.size(); ++i) {
     Transform* t = bodyXf_[i];
-    if (!t->hasChanged) continue;
+    if (!t || !t->hasChanged) continue;
     touched_.push_back(t);
     Rigidbody2D* rb = bodies_[i];
     Vector3 p = t->position();
@@ -711,7 +746,7 @@ void PhysicsWorld::SyncMoved() {
   }
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Transform* t = colliderXf_[i];
-    if (!t->hasChanged) continue;
+    if (!t || !t->hasChanged) continue;
     touched_.push_back(t);
     Collider2D* c = colliders_[i];
     if (!c->b2body_) continue;
@@ -740,6 +775,7 @@ void PhysicsWorld::CheckLayers() {
     RefilterAll();
   }
   for (Collider2D* c : colliders_) {
+    if (!c) continue;
     int layer = c->gameObject()->layer();
     if (layer == c->layer_) continue;
     c->layer_ = layer;
@@ -750,6 +786,7 @@ void PhysicsWorld::CheckLayers() {
 void PhysicsWorld::RefilterAll() {
   matrix_ = engine_.project().collides;
   for (Collider2D* c : colliders_) {
+    if (!c) continue;
     c->layer_ = c->gameObject()->layer();
     for (b2Fixture* f : c->fixtures_) f->Refilter();
   }
@@ -816,6 +853,7 @@ void PhysicsWorld::JoinCollisionGroup(const std::vector<Collider2D*>& members, c
 // ---- the step ----------------------------------------------------------------------------------------------------
 
 void PhysicsWorld::FixedStep() {
+  CloseUpLists();
   CheckLayers();
   SyncTransforms();
   const ProjectSettings& ps = engine_.project();
@@ -830,6 +868,7 @@ void PhysicsWorld::WriteBack() {
   // Nothing but the step has moved since the sync before it: once the poses are written, all is in sync again.
   const bool clean = syncedSerial_ == Transform::changeSerial && dirty_.empty();
   for (Rigidbody2D* rb : bodies_) {
+    if (!rb) continue;
     b2Body* b = rb->body_;
     if (b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
     b2Vec2 p = b->GetPosition();
@@ -850,8 +889,8 @@ void PhysicsWorld::WriteBack() {
     syncedSerial_ = Transform::changeSerial;
   } else if (dirty_.empty()) {
     bool pending = false;
-    for (Transform* t : bodyXf_) pending |= t->hasChanged;
-    for (Transform* t : colliderXf_) pending |= t->hasChanged;
+    for (Transform* t : bodyXf_) pending |= t && t->hasChanged;
+    for (Transform* t : colliderXf_) pending |= t && t->hasChanged;
     if (!pending) syncedSerial_ = Transform::changeSerial;
   }
 }
@@ -954,6 +993,7 @@ void PhysicsWorld::RefreshQueryIndex() {
     querySources_.clear();
     const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
     for (Collider2D* c : colliders_) {
+      if (!c) continue;
       c->firstSource_ = static_cast<uint32_t>(querySources_.size());
       c->sourceCount_ = 0;
       // A body switched off has no shapes in Box2D's tree either.

@@ -91,7 +91,7 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   bool queryThroughTree = false;
 
   int bodyCount() const;
-  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  int colliderCount() const { return static_cast<int>(colliders_.size() - freeColliders_); }
   b2World* box2d() const { return world_.get(); }
 
   // ---- used by Rigidbody2D and the colliders ----
@@ -199,6 +199,10 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   // Their transforms, side by side, so the scan for moved ones each sync reads one object per entry, not three.
   std::vector<Transform*> colliderXf_, bodyXf_;
   std::vector<Transform*> touched_;  // the sync's scratch: transforms whose flag it clears
+  // A removed collider or body leaves an empty slot (every loop skips them), so removing one costs no search and no
+  // move; the lists close up, in order, at the next step once half of them is empty.
+  size_t freeColliders_ = 0, freeBodies_ = 0;
+  void CloseUpLists();
   std::vector<Collider2D*> dirty_;
   std::map<PairKey, Pair> pairs_;
   std::vector<Exit> exits_;
