@@ -1,7 +1,7 @@
 // A crowd released the way a level releases it: the shipped Idea template, a spawner that drops one idea every
-// 0.1 s at one spot with ignoreCollisionsBetweenSpawned set, onto a closed floor 200 units wide (the floor of bench_ideas) between two walls far
-// taller than any pile, headless, in a running level (game instance, unpaused level controller, a camera that sees
-// everything so no idea leaves the picture). Each run has three phases, each timed frame by frame (one headless
+// 0.1 s at one spot with ignoreCollisionsBetweenSpawned set, onto a closed floor 200 units wide (bench_ideas' floor)
+// between two walls far taller than any pile, headless, in a running level (game instance, unpaused level
+// controller, a camera that sees everything so no idea leaves the picture). Each run has three phases, each timed frame by frame (one headless
 // frame at time scale 1: one fixed step, the components, the physics step, trigger calls and the per-frame work):
 //
 //   release  - from the first release to the last: the median, the 99th percentile and the worst frame (and which
@@ -14,17 +14,17 @@
 // with the crowd's size is visible:
 //   walk_us_per_idea = walk frame / ideas,  walk_ns_per_pair = walk frame / overlapping pairs (at the end of walk)
 //   contacts = Box2D's contacts at the end of walk (blockers and sensors still meet other ideas)
+// BENCH_CROWD_VERBOSE=1 prints a line every 50 release frames and Box2D's contacts by kind at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <map>
 
 #include <box2d/box2d.h>
 
