@@ -6,10 +6,14 @@
 #include <string>
 
 #include "agent/CharacterController2D.h"
+#include "agent/IRideLine.h"
 #include "agent/PictureWorldRect.h"
+#include "elements/PipeBehavior.h"
+#include "elements/TrampolineTriggerBehavior.h"
 #include "flow/GInstance.h"
 #include "flow/ISoundPlayer.h"
 #include "flow/LevelData.h"
+#include "placement/TrampolineBehavior.h"
 #include "runtime/Engine.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
@@ -31,6 +35,8 @@ namespace {
 constexpr int kDeadIdeasLayer = 13;
 // Downward speed (units per second) above which an idea shows and sounds its fall.
 constexpr float kFallSpeed = -2.5f;
+// The longest step of a path (world units) that is made by the body's velocity; longer ones put the idea there.
+constexpr float kLongestPathStep = 0.5f;
 // How long the sound emitter outlives its idea, so a death sound started at the end of the animation is not cut.
 constexpr float kEmitterLinger = 3.0f;
 }  // namespace
@@ -137,8 +143,13 @@ void IdeaBehavior::EndOutOfPicture() {
 float IdeaBehavior::StepLength() const { return engine().time().FixedDeltaTime(); }
 
 void IdeaBehavior::FixedUpdate() {
-  if (!characterController) return;
   qr::Rigidbody2D* rb = rigidbody2d.Get();
+  if (pathMoveArmed_) {
+    // The last path step lent the body a velocity for the physics step; the body keeps its own.
+    pathMoveArmed_ = false;
+    if (rb) rb->SetVelocity(pathKeptVelocity_);
+  }
+  if (!characterController) return;
 
   if (LevelData* level = ld.Get()) {
     if (level->IsGamePaused()) {
@@ -194,7 +205,7 @@ void IdeaBehavior::FixedUpdate() {
   }
 
   rb = rigidbody2d.Get();
-  const float vy = rb ? rb->velocity().y : 0.0f;
+  const float vy = pathMoveArmed_ ? pathKeptVelocity_.y : rb ? rb->velocity().y : 0.0f;
   if (ShowDebug) qr::Log::Info("Velocity.y: " + std::to_string(vy));
   if (vy < kFallSpeed) {
     SetAnimatorBool("isFalling", true);
@@ -284,6 +295,7 @@ bool IdeaBehavior::CanWalkForward() const {
 
 bool IdeaBehavior::IsFalling() const {
   const qr::Rigidbody2D* rb = rigidbody2d.Get();
+  if (pathMoveArmed_) return pathKeptVelocity_.y < 0;
   return rb && rb->velocity().y < 0;
 }
 
@@ -500,10 +512,8 @@ qr::Vector3 IdeaBehavior::BezierPoint(qr::Vector3 s, qr::Vector3 c, qr::Vector3 
   return qr::Vector3::Lerp(qr::Vector3::Lerp(s, c, t), qr::Vector3::Lerp(c, e, t), t);
 }
 
-qr::Vector3 IdeaBehavior::JumpControlPoint(qr::Vector3 from, qr::Vector3 to, float upDistance) {
-  qr::Vector3 mid = (from + to) * 0.5f;
-  mid.y += upDistance;
-  return mid;
+qr::Vector3 IdeaBehavior::StraightPoint(qr::Vector3 s, qr::Vector3 e, float t) {
+  return qr::Vector3::Lerp(s, e, qr::mathf::Clamp01(t));
 }
 
 qr::Vector3 IdeaBehavior::BezierAdvance(float rate) {
@@ -514,12 +524,35 @@ qr::Vector3 IdeaBehavior::BezierAdvance(float rate) {
 }
 
 qr::Vector3 IdeaBehavior::StraightAdvance(float rate) {
+  // bezierScaleX is not applied: every segment takes the same time whatever its length.
   if (movementProgress < 1) movementProgress += rate * StepLength();
   movementProgress = qr::mathf::Clamp01(movementProgress);
-  return qr::Vector3::Lerp(startMovementPoint, endMovementPoint, movementProgress);
+  return StraightPoint(startMovementPoint, endMovementPoint, movementProgress);
 }
 
 void IdeaBehavior::MoveTo(qr::Vector3 worldPosition) { transform()->SetPosition(worldPosition); }
+
+void IdeaBehavior::PathMoveTo(qr::Vector3 target) {
+  // The step of a path puts the idea at `target`, and the physics step that follows then carries it on by its kept
+  // velocity times the step, as it carries any object put somewhere. The same comes out when the body is given the
+  // velocity that takes it there in that step (its colliders are off and its gravity is 0, so nothing else acts on
+  // it), and that writes no transform: a written transform makes the next physics query of any other object bring
+  // the whole world's query index up to date, once for every idea on a path. The kept velocity is given back at
+  // the start of the next step. Long moves (a hand-over to a pipe elsewhere) and a moved object are put in place.
+  qr::Rigidbody2D* rb = rigidbody2d.Get();
+  const float dt = StepLength();
+  const qr::Vector3 here = transform()->position();
+  const qr::Vector2 keep = pathMoveArmed_ ? pathKeptVelocity_ : (rb ? rb->velocity() : qr::Vector2{});
+  const qr::Vector2 d{target.x - here.x, target.y - here.y};
+  if (!rb || !rb->simulated() || rb->bodyType() != qr::RigidbodyType2D::Dynamic || !(dt > 0) ||
+      std::abs(target.z - here.z) > 1e-6f || d.x * d.x + d.y * d.y > kLongestPathStep * kLongestPathStep) {
+    MoveTo(target);
+    return;
+  }
+  pathKeptVelocity_ = keep;
+  pathMoveArmed_ = true;
+  rb->SetVelocity({d.x / dt + keep.x, d.y / dt + keep.y});
+}
 
 void IdeaBehavior::StartJump(qr::Vector3 v3Start, qr::Vector3 v3End, qr::Vector3 v3BezierPoint,
                              qr::GameObject* bezierObj) {
@@ -540,12 +573,16 @@ void IdeaBehavior::StartJump(qr::Vector3 v3Start, qr::Vector3 v3End, qr::Vector3
 
 void IdeaBehavior::JumpStep() {
   if (movementProgress < 1) {
-    MoveTo(BezierAdvance(CurrentJumpSpeed));
+    PathMoveTo(BezierAdvance(CurrentJumpSpeed));
     return;
   }
+  // The arc is complete. Onto a trampoline: it bounces, and its trigger throws the idea on.
   if (qr::GameObject* owner = bezierObject.Get())
-    if (IIdeaPathOwner* path = owner->GetComponent<IIdeaPathOwner>())
-      if (path->ContinuePath(*this, endMovementPoint, movementIndex)) return;
+    if (TrampolineTriggerBehavior* trigger = owner->GetComponent<TrampolineTriggerBehavior>()) {
+      if (TrampolineBehavior* trampoline = owner->GetComponentInParent<TrampolineBehavior>())
+        trampoline->PlayTrampolineAnimation();
+      if (trigger->SetNextJump(this, endMovementPoint)) return;
+    }
   StopJump();
 }
 
@@ -594,21 +631,23 @@ void IdeaBehavior::RideStep() {
     StopConnectionMovement();
     return;
   }
-  IIdeaPathOwner* line = owner->GetComponent<IIdeaPathOwner>();
-  if (movementProgress < 1 && line && line->IsPathActive()) {
-    MoveTo(BezierAdvance(ConnectionMoveSpeed));
+  IRideLine* line = owner->GetComponent<IRideLine>();
+  const bool on = line && line->IsActivated();
+  if (movementProgress < 1 && on) {
+    PathMoveTo(BezierAdvance(ConnectionMoveSpeed));
     return;
   }
-  if (line && !line->IsPathActive()) {
+  if (line && !on) {
+    // Switched off under the idea: the ride ends where it is, with no exit jump.
     StopConnectionMovement();
     return;
   }
-  if (line && line->ContinuePath(*this, endMovementPoint, movementIndex)) return;
+  if (line && line->SetNextLine(this, endMovementPoint)) return;
   StopConnectionMovement();
   if (ConnectionMoveJumpOnEnd) {
     const qr::Vector3 p = transform()->position();
     const qr::Vector3 t = p + qr::Vector3(movementDirection, 0, 0);
-    StartJump(p, t, JumpControlPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
+    StartJump(p, t, TrampolineTriggerBehavior::calcBezierPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
   }
 }
 
@@ -648,36 +687,34 @@ void IdeaBehavior::StopPipeMovement() {
 void IdeaBehavior::PipeStep() {
   qr::GameObject* owner = bezierObject.Get();
   if (!owner) {
-    EndPipeTrip(false);
+    EndPipeTrip(nullptr, false);
     return;
   }
-  IIdeaPathOwner* pipe = owner->GetComponent<IIdeaPathOwner>();
-  if (movementProgress < 1 && pipe && pipe->IsPathActive()) {
-    MoveTo(StraightAdvance(isTurboPipe ? PipeMovementTurboSpeed : PipeMovementSpeed));
+  PipeBehavior* pipe = owner->GetComponent<PipeBehavior>();
+  const bool on = pipe && pipe->IsActivated();
+  if (movementProgress < 1 && on) {
+    PathMoveTo(StraightAdvance(isTurboPipe ? PipeMovementTurboSpeed : PipeMovementSpeed));
     return;
   }
-  if (pipe && !pipe->IsPathActive()) {
-    EndPipeTrip(false);
+  if (pipe && !on) {
+    EndPipeTrip(pipe, false);
     return;
   }
-  if (pipe && pipe->ContinuePath(*this, endMovementPoint, movementIndex)) return;
-  EndPipeTrip(true);
+  if (pipe && pipe->SetNextLine(this, movementIndex)) return;
+  EndPipeTrip(pipe, true);
 }
 
-void IdeaBehavior::EndPipeTrip(bool allowExitJump) {
-  // The exit jump needs the pipe's exit vector, so read the owner before the state change clears it.
-  qr::GameObject* owner = bezierObject.Get();
-  IIdeaPathOwner* pipe = owner ? owner->GetComponent<IIdeaPathOwner>() : nullptr;
-  const bool turbo = pipe && pipe->IsTurboPath();
-  const qr::Vector3 exit = pipe ? pipe->PathExitVector() : qr::Vector3{};
+void IdeaBehavior::EndPipeTrip(PipeBehavior* pipe, bool allowExitJump) {
   movementIndex = 0;
   bezierScaleX = 1;
   SetState(IdeaStates::LedgeJump);
-  if (allowExitJump && pipe && (turbo || PipeMoveNormalJumpOnEnd)) {
+  // The turbo look and speed of the exit come from the trip (the pipe that handed the idea on), whether the exit
+  // jumps at all from the pipe it leaves.
+  if (allowExitJump && pipe && (pipe->IsTurboPipe || PipeMoveNormalJumpOnEnd)) {
     const qr::Vector3 p = transform()->position();
-    const qr::Vector3 t = p + exit;
+    const qr::Vector3 t = p + pipe->exitVector;
     CurrentJumpSpeed = isTurboPipe ? PipeMovementTurboSpeed : PipeMovementSpeed;
-    StartJump(p, t, JumpControlPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
+    StartJump(p, t, TrampolineTriggerBehavior::calcBezierPoint(p, t, ConnectionMoveEndJumpHeight), nullptr);
   }
 }
 

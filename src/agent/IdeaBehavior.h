@@ -31,24 +31,7 @@ class CharacterController2D;
 class ISoundPlayer;
 class IdeaBehavior;
 class LevelData;
-
-// The level element that owns a scripted path of an idea (a trampoline trigger, a connection line, a pipe) and is
-// asked what happens when the idea reaches the path's end. The idea finds it on the path object it was given
-// (GetComponent<IIdeaPathOwner>()); a path object without one simply ends the path.
-class IIdeaPathOwner {
- public:
-  virtual ~IIdeaPathOwner() = default;
-  // False when the player or a reset has switched the element off under the idea: the path ends at once, without
-  // an exit jump. Trampolines are always on.
-  virtual bool IsPathActive() const { return true; }
-  // The path the idea was on has reached its end point `lastEndPoint` (segment `lastIndex` for pipes). True when
-  // the owner has started the next path on the idea (or ended the movement itself); false lets the idea end it.
-  // A trampoline trigger plays its trampoline's bounce here before it throws the idea on.
-  virtual bool ContinuePath(IdeaBehavior& idea, qr::Vector3 lastEndPoint, int lastIndex) = 0;
-  // Pipes: a turbo pipe always throws the idea out; the throw goes along the exit vector.
-  virtual bool IsTurboPath() const { return false; }
-  virtual qr::Vector3 PathExitVector() const { return {1, 0, 0}; }
-};
+class PipeBehavior;
 
 // The brain of a walking idea: a state machine of nine states run once per fixed step. It walks the idea at a
 // constant pace through its CharacterController2D, turns it at obstacles, slides it off other ideas, hops it off
@@ -183,10 +166,11 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
                          float newBezierScaleX, bool isTurboPump);
   void StopPipeMovement();
 
-  // The quadratic Bezier point at t (clamped to 0..1): the curve every jump and ride follows.
+  // The quadratic Bezier point at t (clamped to 0..1) from s through c to e: L(L(s, c, t), L(c, e, t), t). Every
+  // jump and ride follows it; the control points of jumps come from TrampolineTriggerBehavior::calcBezierPoint.
   static qr::Vector3 BezierPoint(qr::Vector3 s, qr::Vector3 c, qr::Vector3 e, float t);
-  // The control point of an exit jump: the midpoint of `from` and `to` raised by `upDistance`.
-  static qr::Vector3 JumpControlPoint(qr::Vector3 from, qr::Vector3 to, float upDistance);
+  // The straight point L(s, e, t), t clamped to 0..1: pipe segments.
+  static qr::Vector3 StraightPoint(qr::Vector3 s, qr::Vector3 e, float t);
 
   // ISpawnedIdea
   void OnSpawned(int slotIndex) override { spawnSlot_ = slotIndex; }
@@ -211,7 +195,9 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   void JumpStep();
   void RideStep();
   void PipeStep();
-  void EndPipeTrip(bool allowExitJump);
+  // Leaves the pipe (none when its object is gone) into the one-step hop; with allowExitJump, jumps out along the
+  // pipe's exit vector when the pipe is a turbo pipe or PipeMoveNormalJumpOnEnd is set.
+  void EndPipeTrip(PipeBehavior* pipe, bool allowExitJump);
   qr::Vector3 BezierAdvance(float rate);
   qr::Vector3 StraightAdvance(float rate);
   void OnLanded(const std::vector<qr::Collider2D*>& ground);
@@ -219,6 +205,8 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   void SetGravityScale(float scale);
   void SetAnimatorBool(const char* name, bool value);
   void MoveTo(qr::Vector3 worldPosition);
+  // Where a path step puts the idea (see the definition for how).
+  void PathMoveTo(qr::Vector3 target);
   void CountDeath();
   float StepLength() const;
 
@@ -229,6 +217,8 @@ class IdeaBehavior final : public qr::Component, public ISpawnedIdea {
   bool frozenByPause_ = false;  // the pause put the body to sleep; the resume restores its velocity once
   bool destroyed_ = false;      // DeathDestroy ran
   float ownTime_ = 0;           // seconds of unpaused steps since the idea started
+  bool pathMoveArmed_ = false;  // the body carries a path step's velocity through this physics step
+  qr::Vector2 pathKeptVelocity_;  // its own velocity, given back at the start of the next step
   qr::Vector2 reach_;           // how far the idea's sprite reaches from its position, each way
   int spawnSlot_ = -1;
   int landListener_ = 0;

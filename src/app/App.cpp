@@ -21,6 +21,7 @@
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/SystemOpener.h"
+#include "services/VersionNumberText.h"
 #include "services/LocalizationDatabase.h"
 
 namespace quill {
@@ -78,6 +79,7 @@ usage: quillory [options]
   --list-levels         print the level list, one scene name a line, in play order
   --data DIR            use DIR as the data folder
   --verbose             also print information lines of the log
+  --version             print the version (and the commit it was built from) and stop
   --help                this text
 
 Exit status 0 on success; otherwise a one-line reason on stderr and status 1, or 3 when no window could be opened.
@@ -107,6 +109,7 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--verbose") o.verbose = true;
     else if (a == "--list-levels") o.listLevels = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--scene") { if (!value(o.scene)) return false; }
     else if (a == "--replay") { if (!value(o.replayFile)) return false; }
     else if (a == "--record") { if (!value(o.recordFile)) return false; }
@@ -213,6 +216,18 @@ bool PrepareRecordFile(const std::string& file, bool& created, std::string& reas
   return true;
 }
 
+// The version text as the menus show it; without the asset, the fallback they show and the error they log.
+int PrintVersion(const qr::EngineConfig& config) {
+  qr::AssetDb assets(config.dataDir, nullptr, nullptr);
+  for (const auto& folder : config.resourceFolders) assets.AddResourceFolder(folder);
+  std::optional<std::string> text = VersionNumberText::Read(assets);
+  if (!text) std::fprintf(stderr, "quillory: Version Number TextAsset not found!\n");
+  std::string shown = text ? *text : VersionNumberText::kFallback;
+  if (shown.empty() || shown.back() != '\n') shown += '\n';
+  std::fputs(shown.c_str(), stdout);
+  return 0;
+}
+
 int Run(const AppOptions& o, const char* argv0) {
   if (!o.formatFile.empty()) {
     std::string error;
@@ -224,6 +239,8 @@ int Run(const AppOptions& o, const char* argv0) {
   qr::EngineConfig config;
   config.dataDir = FindDataDir(o.dataDir, argv0);
   config.headless = o.headless || o.validate || o.listLevels;
+  config.resourceFolders = {BuildResourcesDir()};
+  if (o.version) return PrintVersion(config);
   {
     std::error_code ec;
     const fs::file_status project = fs::status(config.dataDir / "project.json", ec);
@@ -289,13 +306,15 @@ int Run(const AppOptions& o, const char* argv0) {
   // A run given its length (--steps, or a replay's end line, as a window recording has) plays all of it, through
   // a level's result and on; only an open-ended run stops when the game asks.
   const long long length = o.steps >= 0 ? o.steps : replay.endFrame;
-  if (!config.headless) {
-    // A player at a window gets the partner pages in their browser; headless runs only log the address.
+  // A player at a window gets the partner pages in their browser; headless runs only log the address, unless
+  // QUILLORY_OPENER names an opener to hand it to (a test that checks what would open).
+  if (!config.headless || !qr::OpenerOverride().empty())
     FlowHooks::openUrl = [](const std::string& address) {
       qr::Log::Info("Opening " + address);
       std::string error;
       if (!qr::OpenWithSystem(address, error)) qr::Log::Warning("cannot open " + address + ": " + error);
     };
+  if (!config.headless) {
     qr::Replay recording;
     bool createdRecord = false;
     if (!o.recordFile.empty()) {

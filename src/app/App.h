@@ -18,6 +18,7 @@ struct AppOptions {
   bool help = false;
   bool verbose = false;
   bool listLevels = false;
+  bool version = false;
   std::string scene;
   long long steps = -1;     // exactly this many frames
   long long maxSteps = -1;  // a run that ends by itself must end within this many frames

@@ -6,6 +6,7 @@ namespace quill {
 namespace fs = std::filesystem;
 
 fs::path SourceDataDir() { return fs::path(QUILLORY_SOURCE_DATA_DIR); }
+fs::path BuildResourcesDir() { return fs::path(QUILLORY_BUILD_RESOURCES_DIR); }
 
 fs::path FindDataDir(const std::string& option, const char* argv0) {
   if (!option.empty()) return fs::path(option);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "GameTypes.h"
+#include "app/DataDir.h"
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "runtime/Assets.h"
@@ -23,10 +24,17 @@ constexpr int kFramesPerScene = 3;
 
 std::string SceneFileName(const std::string& scene) { return "scenes/" + scene + ".json"; }
 
+// A run's engine, with the text assets the build writes (the version) where a run finds them.
+qr::EngineConfig DryRunConfig(const fs::path& data) {
+  qr::EngineConfig config = qr::EngineConfig::Scratch(data);
+  config.resourceFolders = {BuildResourcesDir()};
+  return config;
+}
+
 // Runs the scenes that compiled cleanly the way a run would, collecting every warning and error logged meanwhile.
 class DryRun {
  public:
-  DryRun(const fs::path& data, std::vector<std::string>& errors) : engine_(qr::EngineConfig::Scratch(data)), errors_(errors) {
+  DryRun(const fs::path& data, std::vector<std::string>& errors) : engine_(DryRunConfig(data)), errors_(errors) {
     qr::InstallRuntimeSystems(engine_);
     sink_ = qr::Log::AddSink([this](const qr::LogLine& line) {
       if (line.level != qr::LogLevel::Info) logged_.push_back(line.text);

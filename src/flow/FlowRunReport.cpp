@@ -30,6 +30,8 @@ void FlowRunReport::AddToReport(nlohmann::json& report) {
     report["toolsPlaced"] = ld->toolsPlaced;
     report["toolsRemoved"] = ld->toolsRemoved;
     report["placementsRefused"] = ld->placementsRefused;
+    report["progressSteps"] = ld->CurrentNSBProgress;
+    report["elementsRevealed"] = ld->elementsRevealed;
   }
   report["playTime"] = gi->PlayTime;
   report["ideasFinishedPoints"] = gi->IdeasFinished;

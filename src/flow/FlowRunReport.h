@@ -10,8 +10,8 @@ namespace quill {
 // game registration runs once per process while reports are per run.
 //
 // Keys: ideasToSpawn, ideasSpawned, ideasFinished, ideasDied, ideasActive, scorePoints, ideaOutcomes, toolsPlaced,
-// toolsRemoved, placementsRefused (only while a level controller is known), playTime, ideasFinishedPoints,
-// toolsOnFinish, resultScene (null until requested).
+// toolsRemoved, placementsRefused, progressSteps, elementsRevealed (only while a level controller is known),
+// playTime, ideasFinishedPoints, toolsOnFinish, resultScene (null until requested).
 class FlowRunReport : public qr::EngineSystem {
  public:
   explicit FlowRunReport(qr::Engine& engine) : engine_(engine) {}

@@ -206,11 +206,11 @@ void LevelData::SetToolsActive(bool value) {
 void LevelData::AddNsbProgress(int val, std::function<void()> callback) {
   CurrentNSBProgress += val;
   if (IIngameHud* hud = canvas.Get()) hud->UpdateProgress(CurrentNSBProgress, std::move(callback));
+  else if (callback) callback();  // otherwise the step's item would wait for a bar that never comes
 }
 
-SProgressBenefits LevelData::GetCurrentBenefit() const {
-  const int n = CurrentNSBProgress;
-  if (n >= 1 && n <= static_cast<int>(ProgressBenefits.size())) return ProgressBenefits[n - 1];
+SProgressBenefits LevelData::GetBenefit(int step) const {
+  if (step >= 1 && step <= static_cast<int>(ProgressBenefits.size())) return ProgressBenefits[static_cast<size_t>(step - 1)];
   return {};
 }
 

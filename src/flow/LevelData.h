@@ -56,7 +56,8 @@ class LevelData : public qr::Component {
   qr::Ref<qr::AudioSource> levelAudioSource;
   qr::Ref<ISoundPlayer> sounds;
   std::vector<qr::Ref<IRemovableTool>> removableTools;
-  int32_t CurrentNSBProgress = 0;
+  int32_t CurrentNSBProgress = 0;  // progress steps collected (the run report's progressSteps)
+  int32_t elementsRevealed = 0;    // hidden elements a progress step switched on (the run report's elementsRevealed)
 
   bool gamePauseModeBeforeBuild = false;
   bool gameIsPaused = false;
@@ -90,8 +91,13 @@ class LevelData : public qr::Component {
   bool IsInBuildMode() const { return gameInBuildMode; }
   void SetBuildMode(bool building = true);
   void StopBuildMode();
+  // Adds `val` steps and lets the HUD show them; the HUD runs `callback` once it has shown the new step. A level
+  // without a HUD has nothing to show it on and runs `callback` at once.
   void AddNsbProgress(int val, std::function<void()> callback);
-  SProgressBenefits GetCurrentBenefit() const;
+  // What the current step (CurrentNSBProgress) unlocks; GetBenefit(n) what step n unlocks. Steps outside 1 to the
+  // number of ProgressBenefits entries unlock nothing (an empty record).
+  SProgressBenefits GetCurrentBenefit() const { return GetBenefit(CurrentNSBProgress); }
+  SProgressBenefits GetBenefit(int step) const;
   void FlashIdeaCounter(bool green);
   void Cleanup();
   void OnPlacingSuccess();

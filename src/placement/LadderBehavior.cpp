@@ -7,6 +7,7 @@
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "placement/StopperBehavior.h"
+#include "placement/TrampolineBehavior.h"
 #include "runtime/Engine.h"
 #include "runtime/physics/Collider2D.h"
 #include "runtime/physics/PhysicsWorld.h"
@@ -15,10 +16,11 @@ namespace quill {
 
 namespace {
 
-// Whether a collider found by the top test stops a ladder there: a stopper (and, once it exists, a trampoline,
-// found the same way) must not stand at a ladder's top.
+// Whether a collider found by the top test stops a ladder there: no stopper or trampoline may stand at a ladder's
+// top (both reach into their support with a collider for this test).
 bool IsToolThatForbidsLadderTop(const qr::GameObject* go) {
-  return PlaceableTool::FindInParents<StopperBehavior>(go) != nullptr;
+  return PlaceableTool::FindInParents<StopperBehavior>(go) != nullptr ||
+         PlaceableTool::FindInParents<TrampolineBehavior>(go) != nullptr;
 }
 
 bool IsRevealedPlatform(const qr::GameObject* go) {

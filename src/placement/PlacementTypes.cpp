@@ -8,10 +8,13 @@
 #include "placement/PlaceableTool.h"
 #include "placement/RemoveDragIcon.h"
 #include "placement/StopperBehavior.h"
+#include "placement/TrampolineBehavior.h"
 #include "placement/ToolInfoScreenData.h"
 #include "placement/ToolRemovable.h"
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
+#include "flow/ISoundPlayer.h"
+#include "runtime/animation/Animator.h"
 #include "runtime/physics/Collider2D.h"
 #include "runtime/render/SpriteRenderer.h"
 
@@ -57,6 +60,22 @@ void RegisterTools(qr::Registry& r) {
       .Positive()
       .Field("PlacementLayerMask", &StopperBehavior::PlacementLayerMask)
       .Field("LadderLayerMask", &StopperBehavior::LadderLayerMask);
+
+  auto trampoline = r.Component<TrampolineBehavior>("TrampolineBehavior");
+  ToolLook(trampoline)
+      .Field("triggerCollider2d", &TrampolineBehavior::triggerCollider2d)
+      .Field("blockingCollider", &TrampolineBehavior::blockingCollider)
+      .Field("ladderCollider", &TrampolineBehavior::ladderCollider)
+      .Field("PlacingOffset", &TrampolineBehavior::PlacingOffset)
+      .Field("PlacingCheckLayerMask", &TrampolineBehavior::PlacingCheckLayerMask)
+      .Field("bottomCheck", &TrampolineBehavior::bottomCheck)
+      .Field("checkRadius", &TrampolineBehavior::checkRadius)
+      .Positive()
+      .Field("PlacementLayerMask", &TrampolineBehavior::PlacementLayerMask)
+      .Field("anim", &TrampolineBehavior::anim)
+      .Field("sounds", &TrampolineBehavior::sounds)
+      .Operation("PlayTrampolineAnimation", &TrampolineBehavior::PlayTrampolineAnimation)
+      .Operation("PlayTrampolineSound", &TrampolineBehavior::PlayTrampolineSound);
 }
 
 void RegisterPlacing(qr::Registry& r) {

@@ -1,6 +1,7 @@
 #include "GameTypes.h"
 
 #include "results/GameInstanceLink.h"
+#include "results/GooglePlayController.h"
 #include "results/ResultSummaryLabel.h"
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
@@ -20,6 +21,16 @@ void RegisterResultsTypes(qr::Registry& r) {
       .Operation("OpenMainMenuLevel", &GameInstanceLink::OpenMainMenuLevel)
       .Operation("ResetAll", &GameInstanceLink::ResetAll)
       .Operation("ResetAllIfEveryLevelCompleted", &GameInstanceLink::ResetAllIfEveryLevelCompleted);
+  r.Component<GooglePlayController>("GooglePlayController")
+      .Field("debug", &GooglePlayController::debug)
+      .Field("maxLoginTries", &GooglePlayController::maxLoginTries)
+      .NotNegative()
+      .Operation("LoginFromButton", &GooglePlayController::LoginFromButton)
+      .Operation("Logout", &GooglePlayController::Logout)
+      .Operation("ShowAchievementsUI", &GooglePlayController::ShowAchievementsUI)
+      .Operation("ShowLeaderboardUI",
+                 static_cast<void (GooglePlayController::*)(int)>(&GooglePlayController::ShowLeaderboardUI))
+      .Operation("ShowLeaderboardOverview", &GooglePlayController::ShowLeaderboardOverview);
 }
 
 }  // namespace quill

@@ -225,16 +225,22 @@ Asset<TextAsset> AssetDb::LoadText(const std::string& resourcePath) {
     return Asset<TextAsset>(std::static_pointer_cast<const TextAsset>(it->second));
   fs::path base;
   if (!ResolveDataPath("resources/" + resourcePath, base)) return {};
-  for (const char* ext : {"", ".txt", ".csv", ".json", ".bytes"}) {
-    fs::path f = base;
-    f += ext;
-    std::string text;
-    if (DataFileProblem(f).empty() && ReadFileText(f, text)) {
-      auto asset = std::make_shared<TextAsset>(TextAsset{resourcePath, std::move(text)});
-      cache_[key] = asset;
-      return Asset<TextAsset>(asset);
+  // The data folder's resources first, then the folders made by the build (the version it writes), which lie
+  // outside the data folder by design.
+  std::vector<fs::path> bases{base};
+  for (const fs::path& extra : resourceFolders_) bases.push_back(extra / resourcePath);
+  for (size_t i = 0; i < bases.size(); ++i)
+    for (const char* ext : {"", ".txt", ".csv", ".json", ".bytes"}) {
+      fs::path f = bases[i];
+      f += ext;
+      std::string text;
+      const std::string problem = i == 0 ? DataFileProblem(f) : PlainFileProblem(f);
+      if (problem.empty() && ReadFileText(f, text)) {
+        auto asset = std::make_shared<TextAsset>(TextAsset{resourcePath, std::move(text)});
+        cache_[key] = asset;
+        return Asset<TextAsset>(asset);
+      }
     }
-  }
   return {};
 }
 

@@ -87,6 +87,8 @@ class AssetDb {
   }
 
   Asset<TextAsset> LoadText(const std::string& resourcePath);
+  // A folder searched for text assets after data/resources/ (one a build writes, beside the data).
+  void AddResourceFolder(std::filesystem::path folder) { resourceFolders_.push_back(std::move(folder)); }
 
   // Templates and scenes, compiled once and cached. Errors are appended (file, JSON path, reason per line).
   std::shared_ptr<const TemplateDef> GetTemplate(const std::string& name, std::vector<std::string>& errors);
@@ -121,6 +123,7 @@ class AssetDb {
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
   std::map<std::string, std::shared_ptr<const TemplateDef>> templates_, scenes_;
   std::vector<std::string> compiling_;  // guards against a template that (indirectly) instances itself
+  std::vector<std::filesystem::path> resourceFolders_;
 };
 
 }  // namespace qr

@@ -48,6 +48,7 @@ Engine::Engine(EngineConfig config)
   screenWidth_ = project_.screenWidth;
   screenHeight_ = project_.screenHeight;
   assets_ = std::make_unique<AssetDb>(config_.dataDir, &project_, registry_.get());
+  for (const auto& folder : config_.resourceFolders) assets_->AddResourceFolder(folder);
   std::filesystem::path settingsDir;
   if (!config_.inMemorySettings) settingsDir = config_.settingsDir.empty() ? Settings::DefaultFolder() : config_.settingsDir;
   settings_ = std::make_unique<Settings>(settingsDir);

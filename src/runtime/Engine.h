@@ -55,6 +55,8 @@ struct EngineConfig {
   uint64_t seed = 0;
   // Fills the engine's registry; none = Registry::DefaultRegistrar().
   Registry::Registrar registerTypes = nullptr;
+  // Folders searched for text assets after the data folder's resources/ (the build's, with the version).
+  std::vector<std::filesystem::path> resourceFolders;
 
   // Headless, with a settings store that lives only in memory: tests, benchmarks and the fuzzer.
   static EngineConfig Scratch(std::filesystem::path dataDir) {

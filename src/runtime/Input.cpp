@@ -11,6 +11,9 @@ const char* InputEventTypeName(InputEvent::Type type) {
     case InputEvent::Type::PointerMove: return "move";
     case InputEvent::Type::KeyDown: return "keydown";
     case InputEvent::Type::KeyUp: return "keyup";
+    case InputEvent::Type::Text: return "text";
+    case InputEvent::Type::Wheel: return "wheel";
+    case InputEvent::Type::Clipboard: return "clipboard";
   }
   return "?";
 }
@@ -42,12 +45,23 @@ std::vector<InputEvent> InputQueue::Take(long long frame) {
   return out;
 }
 
+void InputQueue::SetClipboardText(std::string text) {
+  clipboard_ = std::move(text);
+  if (clipboardSink_) clipboardSink_(clipboard_);
+}
+
 long long InputQueue::LastFrame() const { return empty() ? -1 : events_.back().frame; }
 
 void InputQueue::BeginFrame(const std::vector<InputEvent>& delivered) {
   downThisFrame_.clear();
+  buttonsDownThisFrame_.clear();
   for (const InputEvent& e : delivered) {
+    if (e.type == InputEvent::Type::PointerDown) buttonsDownThisFrame_.insert(e.button);
     switch (e.type) {
+      // Text, the wheel and the clipboard reach the event system in order; they change no polled state.
+      case InputEvent::Type::Text:
+      case InputEvent::Type::Wheel:
+      case InputEvent::Type::Clipboard: break;
       case InputEvent::Type::KeyDown:
         if (!held_.count(e.key)) downThisFrame_.insert(e.key);
         held_.insert(e.key);

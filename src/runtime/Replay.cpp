@@ -8,6 +8,47 @@
 #include "runtime/Registry.h"
 
 namespace qr {
+namespace {
+
+// Typed and clipboard text as one word: '%', spaces and control characters as %XX; everything else, UTF-8
+// included, as it is. An empty text is written as nothing.
+std::string EscapeText(const std::string& text) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : text) {
+    if (c == '%' || c <= ' ' || c == 0x7F) {
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool UnescapeText(const std::string& word, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (word[i] != '%') {
+      out += word[i];
+      continue;
+    }
+    if (i + 2 >= word.size()) return false;  // a '%' needs two hex digits after it
+    auto hex = [](char h) {
+      if (h >= '0' && h <= '9') return h - '0';
+      if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+      if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+      return -1;
+    };
+    int hi = hex(word[i + 1]), lo = hex(word[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool Replay::Parse(const std::string& text, const std::string& fileName, Replay& out, std::vector<std::string>& errors) {
   out = Replay();
@@ -112,8 +153,23 @@ bool Replay::Parse(const std::string& text, const std::string& fileName, Replay&
           continue;
         }
         if (!nothingMore(ls)) continue;
+      } else if (type == "text" || type == "clipboard") {
+        e.type = type == "text" ? InputEvent::Type::Text : InputEvent::Type::Clipboard;
+        std::string word, extra;
+        ls >> word;
+        if (ls >> extra || !UnescapeText(word, e.text)) {
+          err("expected \"" + type + " TEXT\" with spaces and '%' written as %20 and %25");
+          continue;
+        }
+      } else if (type == "wheel") {
+        e.type = InputEvent::Type::Wheel;
+        if (!(ls >> e.scroll.x >> e.scroll.y) || !std::isfinite(e.scroll.x) || !std::isfinite(e.scroll.y)) {
+          err("expected \"wheel DX DY\" in notches");
+          continue;
+        }
+        if (!nothingMore(ls)) continue;
       } else {
-        err("unknown event " + Quote(type) + " (down, up, move, keydown, keyup)");
+        err("unknown event " + Quote(type) + " (down, up, move, keydown, keyup, text, wheel, clipboard)");
         continue;
       }
       if (!out.events.empty() && out.events.back().frame > frame) {
@@ -153,6 +209,16 @@ std::string Replay::Serialize() const {
       o << "dt " << dt->first << " " << buf << "\n";
     }
     o << e.frame << " " << InputEventTypeName(e.type);
+    if (e.type == InputEvent::Type::Text || e.type == InputEvent::Type::Clipboard) {
+      if (!e.text.empty()) o << " " << EscapeText(e.text);
+      o << "\n";
+      continue;
+    }
+    if (e.type == InputEvent::Type::Wheel) {
+      std::snprintf(buf, sizeof buf, " %.9g %.9g", e.scroll.x, e.scroll.y);
+      o << buf << "\n";
+      continue;
+    }
     if (e.type == InputEvent::Type::KeyDown || e.type == InputEvent::Type::KeyUp) {
       o << " " << e.key;
     } else {

@@ -20,6 +20,8 @@ namespace qr {
 //   15 move 700 360
 //   16 down world 2.5 -3.5 a world point, turned into pixels through the main camera when it is delivered
 //   20 keydown Escape      SDL key names
+//   22 text Ada%20L        typed text, spaces and '%' as %XX (also "clipboard TEXT", before a paste key)
+//   23 wheel 0 -1          the mouse wheel, in notches
 //   dt 30 0.0167           real length of frame 30 in seconds (window recordings; headless frames are 0.02)
 //   end 400                the run lasts until this frame
 //

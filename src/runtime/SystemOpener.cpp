@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -10,11 +11,23 @@ extern char** environ;
 
 namespace qr {
 
-bool OpenWithSystem(const std::string& address, std::string& error, const std::string& opener) {
+std::string OpenerOverride() {
+  const char* env = std::getenv("QUILLORY_OPENER");
+  return env ? std::string(env) : std::string();
+}
+
+bool OpenWithSystem(const std::string& address, std::string& error, const std::string& givenOpener) {
   if (address.empty()) {
     error = "no address to open";
     return false;
   }
+  if (address.front() == '-') {
+    error = "an address cannot begin with '-'";
+    return false;
+  }
+  std::string opener = givenOpener;
+  if (opener.empty()) opener = OpenerOverride();
+  if (opener.empty()) opener = "xdg-open";
   std::string program = opener, argument = address;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;

@@ -5,6 +5,7 @@
 #include "runtime/Registry.h"
 #include "runtime/Transform.h"
 #include "services/ButtonClickSound.h"
+#include "services/RichTextLocalization.h"
 #include "services/SoundBank.h"
 #include "services/SoundBankPlayer.h"
 #include "services/SoundInstance.h"
@@ -12,10 +13,14 @@
 #include "services/SoundPlayerProxy.h"
 #include "services/SoundRefs.h"
 #include "services/TextLocalization.h"
+#include "services/VersionNumberText.h"
 
 namespace quill {
 
 void RegisterServicesTypes(qr::Registry& r) {
+  r.Component<RichTextLocalization>("RichTextLocalization")
+      .Field("autoRelocalize", &RichTextLocalization::autoRelocalize);
+  r.Component<VersionNumberText>("VersionNumberText");
 
   RegisterSoundBankRecords(r);
   r.RegisterLoader<SoundBank>(&LoadSoundBankFile);

@@ -5,6 +5,8 @@
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "flow/SpawnBehavior.h"
+#include "placement/DraggableBehavior.h"
+#include "placement/ToolInfoScreenData.h"
 #include "runtime/Engine.h"
 #include "runtime/Log.h"
 #include "runtime/audio/AudioSource.h"
@@ -19,7 +21,6 @@
 #include "runtime/render/SpriteRenderer.h"
 #include "services/SoundBankPlayer.h"
 #include "ui/IngameCanvas.h"
-#include "placement/ToolInfoScreenData.h"
 
 namespace quill {
 
@@ -54,15 +55,8 @@ IngameCanvas* Hud(qr::Engine& engine) {
   return ld ? dynamic_cast<IngameCanvas*>(ld->canvas.Get()) : nullptr;
 }
 
-// Drag-and-drop placement lives above the interface; its tool buttons are found by their registered type so that
-// lifting a tool button needs nothing of placement but its name.
-bool HasDraggableAtOrBelow(qr::GameObject* go) {
-  const qr::TypeInfo* draggable = go->engine().registry().Find("DraggableBehavior");
-  if (!draggable || !draggable->isInstance) return false;
-  for (qr::Component* c : go->GetComponentsInChildren<qr::Component>(true))
-    if (draggable->isInstance(c)) return true;
-  return false;
-}
+// A tool button (or anything holding one) lifted above the dimming must not start a drag from there.
+bool HasDraggableAtOrBelow(qr::GameObject* go) { return go->GetComponentInChildren<DraggableBehavior>(true); }
 
 }  // namespace
 

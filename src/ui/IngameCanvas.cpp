@@ -13,6 +13,7 @@
 #include "services/SoundPlayerBase.h"
 #include "ui/InfoScreenBehavior.h"
 #include "ui/OutlinedText.h"
+#include "ui/ProgressElementController.h"
 #include "ui/ScoreDisplay.h"
 #include "ui/ToggleButtonGraphics.h"
 #include "ui/ToolButtonController.h"
@@ -59,6 +60,11 @@ void IngameCanvas::Start() {
     } else {
       tool->SetToolAmount(0);
     }
+  }
+  for (size_t i = 1; i < progressElementRefs.size(); ++i) {
+    ProgressElementController* element = progressElementRefs[i].Get();
+    ProgressElementController* previous = progressElementRefs[i - 1].Get();
+    if (element && previous) element->previousElement = previous;
   }
   if (qr::Button* remove = RemoveToolBtn.Get()) {
     if (qr::Image* img = TargetImage(remove)) RemoveNormal = img->sprite;
@@ -253,16 +259,49 @@ void IngameCanvas::OnRemoveClicked() {
   FlowHooks::showInfoScreen(engine(), request);
 }
 
-// ---- entry points of the reset dialog and the progress bar -----------------------------------------------------
+// ---- the progress bar and the reset dialog ----------------------------------------------------------------------
 
 void IngameCanvas::UpdateProgress(int value, std::function<void()> callback) {
   if (value > 0) PlayHudSound(progressFillSoundID);
-  // The progress bar elements fill here and run `callback` per newly filled step (after its explanation when
-  // the level shows them); without a bar there is no step to present.
-  (void)callback;
+  const LevelData* level = GInstance::LD(engine());
+  const bool explain = qr::Alive(level) && level->ShowProgressInfoScreensOnPickup;
+  bool handedOver = false;
+  for (size_t i = 0; i < progressElementRefs.size(); ++i) {
+    ProgressElementController* element = progressElementRefs[i].Get();
+    if (!element) continue;
+    const int index = static_cast<int>(i);
+    if (index < value && element->progressValue() != 1) {
+      element->SetProgressValue(1);
+      if (!callback) continue;
+      handedOver = true;
+      if (!explain) {
+        element->RunWhenFull(callback);
+      } else if (element->HasInfoScreen()) {
+        element->TriggerInfoScreen(callback);
+        // An opener that would not open (one used up by its trigger) must not keep the step for ever.
+        if (!element->IsInfoScreenOpen()) {
+          element->DropInfoScreenCallback();
+          callback();
+        }
+      } else {
+        callback();  // a level that explains its steps hands each out with its explanation: here there is none
+      }
+    } else if (index == value) {
+      element->SetProgressValue(0.2f);
+    }
+  }
+  // Beyond the bar, or on an element that shows it already, the step has nothing more to show.
+  if (!handedOver && callback) callback();
 }
 
-bool IngameCanvas::IsProgressFilling() const { return false; }
+bool IngameCanvas::IsProgressFilling() const {
+  for (const auto& ref : progressElementRefs) {
+    const ProgressElementController* element = ref.Get();
+    if (!element || !element->isActiveAndEnabled() || element->IsFull()) continue;
+    return element->IsFilling();
+  }
+  return false;
+}
 
 void IngameCanvas::OnProgressCompleted() { PlayHudSound(progressCompleteSoundID); }
 

@@ -25,6 +25,7 @@ class Image;
 namespace quill {
 
 class OutlinedText;
+class ProgressElementController;
 class ScoreDisplay;
 class SoundPlayerBase;
 class ToggleButtonGraphics;
@@ -47,8 +48,11 @@ class ToolButtonController;
 // pressed (SetToolsActive(false)), the level is dimmed by RemoveToolFadeScreen and the remove button is lifted
 // above the dimming with the removable tools (TriggerToolRemoveFadeScreen).
 //
-// Still to come, with their entry points already here: the reset dialog (OnOpenResetPanel) and the progress bar
-// (UpdateProgress, IsProgressFilling, OnProgressCompletedEvent). See docs/hud.md.
+// The progress bar: progressElementRefs[i] shows progress step i + 1. UpdateProgress fills the elements of the
+// collected steps (one after another: each waits for the one before it) and gives the next one a first fill; the
+// step's callback (its item's benefit) runs once its element shows the step full, or, in a level that explains its
+// steps (ShowProgressInfoScreensOnPickup), when the element's explanation closes. A step that no element newly
+// shows (beyond the bar, or shown already) runs its callback at once. See docs/hud.md.
 class IngameCanvas : public qr::Component, public IIngameHud {
  public:
   // ---- settings ----
@@ -70,6 +74,9 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   std::string progressFillSoundID = "ui_progress_fill";
   std::string progressCompleteSoundID = "ui_progress_complete";
   std::vector<qr::Ref<ToolButtonController>> toolBtnRefs = std::vector<qr::Ref<ToolButtonController>>(4);
+  // The progress bar's elements, first to last; element i shows progress step i + 1.
+  std::vector<qr::Ref<ProgressElementController>> progressElementRefs =
+      std::vector<qr::Ref<ProgressElementController>>(5);
   // Opened the first time remove is pressed in a level (through FlowHooks::showInfoScreen), unless tutorials are
   // skipped; remove mode starts when it closes.
   ToolInfoScreenData removeToolInfoScreen;
@@ -90,7 +97,8 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   void UpdateToolAmmount(int index, int ammount) override;
   void UpdateToolAmmount(const SToolAmmount& ta) { UpdateToolAmmount(static_cast<int>(ta.ToolType), ta.Ammount); }
   void UpdateToolAmmount(EToolIndex index, int ammount) { UpdateToolAmmount(static_cast<int>(index), ammount); }
-  // `value` progress steps are collected; the fill sound plays when value > 0.
+  // `value` progress steps are collected: their elements fill, the next one gets a first fill of 0.2, and the fill
+  // sound plays when value > 0. `callback` runs once per element that newly shows a step (see above).
   void UpdateProgress(int value, std::function<void()> callback) override;
   void UpdateButtonStates() override;
   void TriggerToolRemoveFadeScreen() override;
@@ -109,8 +117,9 @@ class IngameCanvas : public qr::Component, public IIngameHud {
   // Toggles remove mode, after the first-use explanation when the HUD has one.
   void OnRemoveClicked();
   void OnOpenResetPanel();
-  void OnProgressCompleted();
+  void OnProgressCompleted();  // plays progressCompleteSoundID
 
+  // Whether the first element that is not full is still filling (false when all are full).
   bool IsProgressFilling() const;
 
   // ---- called by drag-and-drop placement ----

@@ -16,11 +16,15 @@
 #include "ui/IngameCanvas.h"
 #include "ui/InfoScreenBehavior.h"
 #include "ui/OutlinedText.h"
+#include "ui/ProgressBarLayout.h"
+#include "ui/ProgressElementController.h"
 #include "ui/ScoreDisplay.h"
 #include "ui/SettingsNotice.h"
 #include "ui/ShowInfoScreen.h"
+#include "ui/ShowInfoScreenOnObjectClick.h"
 #include "ui/ToggleButtonGraphics.h"
 #include "ui/ToolButtonController.h"
+#include "ui/ToolExplanation.h"
 
 namespace quill {
 
@@ -63,6 +67,21 @@ void RegisterInfoScreens(qr::Registry& r) {
       .Field("IsFirstTutorialScreen", &S::IsFirstTutorialScreen)
       .Operation("SpawnInfoScreen", &S::SpawnInfoScreen)
       .Operation("SpawnAsTutorial", &S::SpawnAsTutorial);
+
+  using C = ShowInfoScreenOnObjectClick;
+  r.Component<C>("ShowInfoScreenOnObjectClick")
+      .Field("infoScreenPrefab", &C::infoScreenPrefab)
+      .Field("objectsToHighlight", &C::objectsToHighlight)
+      .Field("mainHighlight", &C::mainHighlight)
+      .Field("normalLayer", &C::normalLayer)
+      .Field("highlightLayer", &C::highlightLayer)
+      .Operation("IgnoreNextPointer", &C::IgnoreNextPointer)
+      .Operation("OnObjectClicked", &C::OnObjectClicked);
+
+  r.Component<ToolExplanation>("ToolExplanation")
+      .Field("toolIndex", &ToolExplanation::toolIndex)
+      .Range(0, 3)
+      .Field("explanation", &ToolExplanation::explanation);
 
   // Game flow asks for info screens through its hooks: it sits below the interface and cannot name it.
   FlowHooks::isInfoScreenVisible = [](qr::Engine& engine) { return InfoScreenBehavior::isInfoScreenVisible(engine); };
@@ -129,6 +148,8 @@ void RegisterUiTypes(qr::Registry& r) {
       .Field("progressCompleteSoundID", &IngameCanvas::progressCompleteSoundID)
       .Field("toolBtnRefs", &IngameCanvas::toolBtnRefs)
       .Items(0, 4)
+      .Field("progressElementRefs", &IngameCanvas::progressElementRefs)
+      .Items(0, 5)
       .Field("removeToolInfoScreen", &IngameCanvas::removeToolInfoScreen)
       .Operation("OnPlayClicked", &IngameCanvas::OnPlayClicked)
       .Operation("OnPlayFastClicked", &IngameCanvas::OnPlayFastClicked)
@@ -138,7 +159,26 @@ void RegisterUiTypes(qr::Registry& r) {
       .Operation("UpdateButtonStates", &IngameCanvas::UpdateButtonStates)
       .Operation("EnableToolBtnRefs", &IngameCanvas::EnableToolBtnRefs)
       .Operation("SetToolsActive", &IngameCanvas::SetToolsActive)
-      .Operation("TriggerToolRemoveFadeScreen", &IngameCanvas::TriggerToolRemoveFadeScreen);
+      .Operation("TriggerToolRemoveFadeScreen", &IngameCanvas::TriggerToolRemoveFadeScreen)
+      .Operation("OnProgressCompleted", &IngameCanvas::OnProgressCompleted);
+
+  using P = ProgressElementController;
+  r.Component<P>("ProgressElementController")
+      .Field("ScalerElement", &P::ScalerElement)
+      .Property("progressValue", &P::SetProgressValue)
+      .Range(0, 1)
+      .Field("fillOverTime", &P::fillOverTime)
+      .Field("fillSpeed", &P::fillSpeed)
+      .Positive()
+      .AtMost(1000);
+  r.Component<ProgressBarLayout>("ProgressBarLayout")
+      .Field("fitToLevel", &ProgressBarLayout::fitToLevel)
+      .Field("firstElementX", &ProgressBarLayout::firstElementX)
+      .Range(-10000, 10000)
+      .Field("spacing", &ProgressBarLayout::spacing)
+      .Range(-10000, 10000)
+      .Field("endPadding", &ProgressBarLayout::endPadding)
+      .Range(-10000, 10000);
 
   r.Component<ToolButtonController>("ToolButtonController")
       .Field("TitleElement", &ToolButtonController::TitleElement)

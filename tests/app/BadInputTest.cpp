@@ -232,8 +232,8 @@ TEST(BadInput, ValidateLoadsWhatARunLoads) {
        "scenes/Level1.json: the result scene (LevelData's ScoreScreenName) names the scene \"NoResult\""},
       {"no firstScene", replace("project.json", "\"firstScene\": \"MainMenu\",", ""),
        "project.json: $.firstScene: missing: the game has no scene to start in"},
-      {"a scene file that is a folder", [](DataCopy& d, Folder&, std::string&) { fs::create_directories(d.data / "scenes" / "Level3.json"); },
-       "scenes/Level3.json: a folder, not a file"},
+      {"a scene file that is a folder", [](DataCopy& d, Folder&, std::string&) { fs::create_directories(d.data / "scenes" / "Level99.json"); },
+       "scenes/Level99.json: a folder, not a file"},
       {"a sound file that is a folder",
        [](DataCopy& d, Folder&, std::string&) {
          fs::remove(d.data / "sounds" / "ui" / "button_push.json");

@@ -23,10 +23,44 @@
 // right-spot one after its 1.1 s fall and 4.5 units of walking to the goal's edge, 6.7 s after (slot 0 at 6.7 s,
 // slot 3 at 9.7 s): slots 1, 4, 2, 0, 5, 3.
 //
+// The levels with tools. Their solutions close the explanation that opens when the level starts (the level clock
+// stands while an explanation is open: it starts at frame 41), place the tools by pointer gestures in world units,
+// and press play at frame 120. Each first click on a tool button explains the tool for 20 frames, so the clock
+// shows 1.2 s when play is pressed. Ideas are released one every 1.5 s from the first unpaused step, from one spot
+// (the avatar holds still at each release), and all take the same way, so they end in release order. Paces: walking
+// 0.8 units/s, climbing 1 unit/s; a fall of h units takes sqrt(2h / 9.81) s and keeps the idea's way (a walker drops
+// once its centre is 0.33 past an edge and drifts 0.62 units in a 3-unit fall); an idea leaving a ladder's top hops
+// about 1.4 units high and is 1.1 s in the air, landing a little beyond the ladder. Each idea after the first nears
+// a ladder's top just when the one before comes down from its hop on its head, which holds it back 0.2 s per
+// ladder.
+//
+// Level3 ("Up and Over"): six ideas dropped at x -1 from y 3.0 (through the dashed ledge, which is hidden and not
+// solid) onto the left floor (top -4). Solution: ladder 1 in the column x 0 to 1 (floor to bridge, top -1), ladder
+// 2 in x 3 to 4 (bridge to upper ledge, top 2). An idea falls 6.7 units (1.17 s), walks 1.46 units into the
+// ladder's centre strip (1.85 s with the start), climbs 2.98 units (2.98 s), hops (1.1 s) and walks 2.81 units to
+// the second ladder (3.5 s), climbs again (2.98 s), hops and walks into the goal (area from x 5.5; its sensor 0.12
+// wide reaches it at x 5.38: 3.3 s): 16.9 s from its release. On the upper ledge its sensor is 2.3 above the floor
+// line the goal counts from (-4): floor(6.3) = 6 grid heights, 10 + 60 = 70 each, 420. The last is released
+// 7.5 s after play: 1.2 + 7.5 + 16.9 + 0.4 (held back twice) + 0.8 (goal animation) + 1 (countdown) = 27.8 s.
+// With the first ladder only, ideas drop off the bridge's right end (x 4) onto the right floor, 0.95 on, and walk
+// into the goal at floor level: 10 each. With none they walk into the pit (x 2 to 4) and die: 0.
+//
+// Level4 ("Turn Around"): eight ideas dropped at x 3 from y 3.5 onto the upper right ledge (x 2 to 4, top 2).
+// Solution: a stopper in the cell x 3 to 4 of that ledge, a ladder in the column x 0 to 1 (middle ledge, top -1, to
+// the upper left ledge, top 2). An idea falls 1.2 units (0.49 s), meets the stopper at once and walks back 1.33
+// units to where it drops off the ledge's left end (1.66 s), falls 3 units onto the middle ledge (0.78 s, landing
+// at x 1.05), walks 0.51 units into the ladder's strip (0.64 s), climbs 2.98 units (2.98 s), hops and walks into
+// the goal (area x -2.1 to -0.5: its sensor reaches it at x -0.38; 2.02 s): 8.58 s from its release, entering six
+// grid heights up: 70 each, 560. The last is released 10.5 s after play: 1.2 + 10.5 + 8.58 + 0.2 + 0.8 + 1 =
+// 22.28 s. With the stopper only, ideas walk the middle ledge into the goal three grid heights up: 40 each. Without
+// the stopper they walk off the upper right ledge's right end and fall into the acid barrel (x 4.4 to 5.6): 0, and
+// a ladder alone changes nothing, for no idea ever comes back.
+//
 // Pausing changes none of it: the level clock runs on while paused, so only the play time grows.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,15 +70,20 @@
 #include <nlohmann/json.hpp>
 
 #include "agent/IdeaBehavior.h"
+#include "elements/PlatformBase.h"
+#include "app/DataDir.h"
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
+#include "placement/LadderBehavior.h"
 #include "runtime/Assets.h"
 #include "runtime/Engine.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/Transform.h"
+#include "runtime/physics/Collider2D.h"
 #include "support/TestSupport.h"
 #include "ui/IngameCanvas.h"
+#include "ui/InfoScreenBehavior.h"
 
 namespace quill {
 void PrintTo(const IdeaOutcome& o, std::ostream* os) {
@@ -63,17 +102,57 @@ struct Expected {
   std::vector<int> finishPoints;
   double playTime;
   std::vector<quill::IdeaOutcome> outcomes;  // in the order the ideas end
+  std::vector<int> toolsPlaced;              // units placed, by tool index
+  std::vector<int> toolsOnFinish;            // stock left at the end
+  int playFrame;                             // the frame the solution presses play in
 };
 
 constexpr quill::IdeaOutcome Died(int slot) { return {slot, false, 0}; }
 constexpr quill::IdeaOutcome Scored(int slot, int points) { return {slot, true, points}; }
 
+std::vector<quill::IdeaOutcome> AllScored(int ideas, int points) {
+  std::vector<quill::IdeaOutcome> out;
+  for (int slot = 0; slot < ideas; ++slot) out.push_back(Scored(slot, points));
+  return out;
+}
+
+const std::vector<int> kNoTools(4, 0);
+
 const Expected kLevels[] = {
     {"Level1", 6, 3, 3, 120, {40, 0, 40, 0, 40, 0}, 20.8,
-     {Died(1), Scored(0, 40), Died(3), Scored(2, 40), Died(5), Scored(4, 40)}},
+     {Died(1), Scored(0, 40), Died(3), Scored(2, 40), Died(5), Scored(4, 40)}, kNoTools, kNoTools, 60},
     {"Level2", 6, 2, 4, 20, {10, 0, 0, 10, 0, 0}, 12.65,
-     {Died(1), Died(4), Died(2), Scored(0, 10), Died(5), Scored(3, 10)}},
+     {Died(1), Died(4), Died(2), Scored(0, 10), Died(5), Scored(3, 10)}, kNoTools, kNoTools, 60},
+    {"Level3", 6, 6, 0, 420, std::vector<int>(6, 70), 27.8, AllScored(6, 70), {2, 0, 0, 0}, kNoTools, 120},
+    {"Level4", 8, 8, 0, 560, std::vector<int>(8, 70), 22.28, AllScored(8, 70), {1, 1, 0, 0}, kNoTools, 120},
 };
+
+// ---- gestures in world units, as the solutions write them ----------------------------------------------------
+
+// The HUD's tool button i and play button, and the explanation's "Got it" (its bubble hangs under the level's
+// avatar), in world units with the shipped camera.
+struct Point {
+  double x, y;
+};
+Point ToolButton(int i) { return {-8.77 + 1.711 * i, -4.61}; }
+constexpr Point kPlay{5.5, 4.52};
+constexpr Point kRemove{7.09, -4.52};
+
+std::string At(int frame, const char* what, Point p) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%d %s world %g %g\n", frame, what, p.x, p.y);
+  return line;
+}
+std::string Tap(int frame, Point p) { return At(frame, "down", p) + At(frame + 1, "up", p); }
+// Press on tool button `tool`, move past the drag threshold, on to `to`, release there: 9 frames.
+std::string Drag(int frame, int tool, Point to) {
+  const Point b = ToolButton(tool);
+  return At(frame, "down", b) + At(frame + 2, "move", {b.x + 0.4, b.y + 0.3}) + At(frame + 4, "move", to) +
+         At(frame + 6, "move", to) + At(frame + 8, "up", to);
+}
+std::string Header(const std::string& scene) {
+  return "quillory-replay 1\nscreen 1280 720\nseed 20261223\nscene " + scene + "\n";
+}
 
 std::vector<quill::IdeaOutcome> OutcomesOf(const json& report) {
   std::vector<quill::IdeaOutcome> out;
@@ -96,9 +175,35 @@ void ExpectTheLevelsResult(const json& r, const Expected& level) {
   EXPECT_EQ(r["scorePoints"].get<double>(), level.score);
   EXPECT_EQ(r["ideasFinishedPoints"].get<std::vector<int>>(), level.finishPoints);
   EXPECT_EQ(OutcomesOf(r), level.outcomes);
-  EXPECT_EQ(r["toolsOnFinish"].get<std::vector<int>>(), std::vector<int>(4, 0));
+  EXPECT_EQ(r["toolsPlaced"].get<std::vector<int>>(), level.toolsPlaced);
+  EXPECT_EQ(r["toolsOnFinish"].get<std::vector<int>>(), level.toolsOnFinish);
+  EXPECT_EQ(r["toolsRemoved"], 0);
+  EXPECT_EQ(r["placementsRefused"], 0);
 }
 
+
+// Plays replay text in this process as the executable does (the first scene boots, the replay's follows), calling
+// `at` after each frame with the frame's number, until the level hands over to its result or `frames` have run.
+std::unique_ptr<qr::Engine> PlayInProcess(const std::string& text, int frames,
+                                          const std::function<void(qr::Engine&, int)>& at = {}) {
+  qr::Replay replay;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(qr::Replay::Parse(text, "<test>", replay, errors)) << testing::PrintToString(errors);
+  qr::EngineConfig config = qr::EngineConfig::Scratch(testing_support::DataDir());
+  config.seed = replay.seed;
+  config.resourceFolders = {quill::BuildResourcesDir()};  // as the executable finds the version
+  auto engine = std::make_unique<qr::Engine>(config);
+  qr::InstallRuntimeSystems(*engine);
+  engine->SetScreenSize(replay.screenWidth, replay.screenHeight);
+  for (const qr::InputEvent& e : replay.events) engine->input().Push(e);
+  EXPECT_TRUE(engine->LoadSceneNow(engine->project().firstScene));
+  engine->LoadScene(replay.scene);
+  for (int frame = 0; frame < frames && engine->ActiveSceneName() != replay.scene + "Result"; ++frame) {
+    engine->Frame();
+    if (at) at(*engine, frame);
+  }
+  return engine;
+}
 
 class ShippedLevels : public testing::Test {
  protected:
@@ -113,13 +218,25 @@ class ShippedLevels : public testing::Test {
     return (testing_support::DataDir() / "solutions" / (scene + ".replay")).string();
   }
 
+  // The report of a headless run of replay text.
+  json Run(const std::string& replay) {
+    const fs::path file = home_ / "run.replay";
+    std::ofstream(file) << replay;
+    std::string out, err;
+    EXPECT_EQ(testing_support::RunQuillory("--headless --max-steps 20000 --replay '" + file.string() + "' --report",
+                                           &out, &err),
+              0)
+        << err;
+    return out.empty() ? json::object() : json::parse(out);
+  }
+
   fs::path home_;
 };
 
 TEST_F(ShippedLevels, ListInPlayOrderEachWithASolution) {
   std::string out, err;
   ASSERT_EQ(testing_support::RunQuillory("--list-levels", &out, &err), 0) << err;
-  EXPECT_EQ(out, "Level1\nLevel2\n");
+  EXPECT_EQ(out, "Level1\nLevel2\nLevel3\nLevel4\n");
   for (const Expected& level : kLevels) EXPECT_TRUE(fs::is_regular_file(Solution(level.scene))) << level.scene;
 }
 
@@ -159,9 +276,10 @@ TEST_F(ShippedLevels, PausingChangesNoResult) {
       SCOPED_TRACE(level.scene + ", paused " + c.what);
       std::string replay = solution;
       if (!replay.empty() && replay.back() != '\n') replay += '\n';
-      // Each press is the play button's down and up, a frame apart, where the solution presses it.
+      // Each press is the play button's down and up, a frame apart, counted from where the first levels' solutions
+      // press play (frame 60), so each pause falls at the same moment of the run in every level.
       for (auto [from, length] : c.pauses)
-        for (int at : {from, from + length + 1})
+        for (int at : {from + level.playFrame - 60, from + level.playFrame - 60 + length + 1})
           replay += std::to_string(at) + " down 1000 64\n" + std::to_string(at + 1) + " up 1000 64\n";
       const fs::path file = home_ / "paused.replay";
       std::ofstream(file) << replay;
@@ -261,8 +379,10 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     uint64_t positions, report;
   };
   const Stored stored[] = {
-      {"Level1", 0x21ba6535d97bbddeull, 0x4a2e9e13a46049d3ull},
-      {"Level2", 0xd483770461a9acc3ull, 0xb9777f42a84495b9ull},
+      {"Level1", 0x21ba6535d97bbddeull, 0xaf8c858b51ac117eull},
+      {"Level2", 0xd483770461a9acc3ull, 0x30af0f71ec123ddeull},
+      {"Level3", 0x234ee3b63bb5d3c8ull, 0x2e3e7463d8d14280ull},
+      {"Level4", 0xfe8afd93cd28dd9aull, 0x53b867bcf7e53570ull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -276,6 +396,7 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     ASSERT_TRUE(qr::Replay::Load(Solution(level.scene), replay, errors));
     qr::EngineConfig config = qr::EngineConfig::Scratch(testing_support::DataDir());
     config.seed = replay.seed;
+    config.resourceFolders = {quill::BuildResourcesDir()};  // as the executable finds the version
     auto engine = std::make_unique<qr::Engine>(config);
     qr::InstallRuntimeSystems(*engine);
     engine->SetScreenSize(replay.screenWidth, replay.screenHeight);
@@ -300,6 +421,114 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     EXPECT_EQ(positions, level.positions) << "the simulation changed; if on purpose, store " << now;
     EXPECT_EQ(reportHash, level.report) << "the report changed; if on purpose, store " << now << "\n" << report;
   }
+}
+
+// The levels with tools need them: played with some of the solution's tools, or none, they finish fewer ideas or
+// earn fewer finish points, as worked out in the header. Each run closes the level's explanation first and places
+// its tools by dragging (a drag shows no explanation).
+TEST_F(ShippedLevels, ALevelWithToolsScoresLessWithoutThem) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    Point gotIt;
+    std::string tools;
+    std::vector<int> finishPoints;
+    int died;
+  };
+  const Point level3{1.79, -1.15}, level4{5.8, -0.64};
+  const Case cases[] = {
+      {"only play", "Level3", level3, "", std::vector<int>(6, 0), 6},
+      {"the bridge's ladder only", "Level3", level3, Drag(60, 0, {0.6, -3.5}), std::vector<int>(6, 10), 0},
+      {"only play", "Level4", level4, "", std::vector<int>(8, 0), 8},
+      {"the stopper only", "Level4", level4, Drag(60, 1, {3.5, 2.4}), std::vector<int>(8, 40), 0},
+      {"the ladder only", "Level4", level4, Drag(60, 0, {0.5, 0.2}), std::vector<int>(8, 0), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + ", " + c.what);
+    const Expected* solved = nullptr;
+    for (const Expected& level : kLevels)
+      if (level.scene == c.scene) solved = &level;
+    ASSERT_NE(solved, nullptr);
+    const json r = Run(Header(c.scene) + Tap(40, c.gotIt) + c.tools + Tap(100, kPlay));
+    EXPECT_EQ(r["errors"], 0);
+    EXPECT_EQ(r["resultScene"], std::string(c.scene) + "Result");
+    EXPECT_EQ(r["ideasFinishedPoints"].get<std::vector<int>>(), c.finishPoints);
+    EXPECT_EQ(r["ideasDied"], c.died);
+    EXPECT_EQ(r["placementsRefused"], 0);
+    EXPECT_LT(r["scorePoints"].get<double>(), solved->score) << "the solution scores " << solved->score;
+  }
+}
+
+// The solutions give their gestures in world units: in a window of another size or shape (letterboxed), the tools
+// land on the same spots and the level ends the same.
+TEST_F(ShippedLevels, TheSolutionsWithToolsPlayTheSameInAnyWindow) {
+  for (const Expected& level : kLevels) {
+    if (level.toolsPlaced == kNoTools) continue;
+    std::string solution;
+    ASSERT_TRUE(qr::ReadFileText(Solution(level.scene), solution));
+    const std::string screen = "screen 1280 720\n";
+    const size_t at = solution.find(screen);
+    ASSERT_NE(at, std::string::npos);
+    for (const char* size : {"1024 768", "2340 1080", "640 360"}) {
+      SCOPED_TRACE(level.scene + " at " + size);
+      std::string replay = solution;
+      replay.replace(at, screen.size(), std::string("screen ") + size + "\n");
+      const json r = Run(replay);
+      ExpectTheLevelsResult(r, level);
+      EXPECT_NEAR(r["playTime"].get<double>(), level.playTime, 0.25);
+    }
+  }
+}
+
+// Level3's dashed ledge (under the avatar, x -2.5 to 0.5, top 2) is hidden: no ladder reaches it and the ideas fall
+// through it. Revealed (a progress step will do it; here Activate()), it is solid, holds a ladder's top, and
+// catches the ideas, which walk off its right end onto the bridge 3 units below (landing near x 1.45): with the
+// one ladder from the bridge to the upper ledge each scores 70. All by the player's gestures: a ladder dragged from
+// the bridge to the dashed ledge is refused; after the reveal the same drag places it, and it is removed in remove
+// mode (the remove button's first press explains it); the last ladder is placed by clicking.
+TEST_F(ShippedLevels, Level3sDashedLedgeHoldsNothingUntilRevealed) {
+  const Point gotIt{1.79, -1.15}, toLedge{0.5, 0.3}, upper{3.5, 0.3};
+  const std::string replay = Header("Level3") + Tap(40, gotIt) + Drag(60, 0, toLedge) +  // refused
+                             Drag(80, 0, toLedge) +                                       // placed, once revealed
+                             Tap(100, kRemove) + Tap(120, gotIt) + Tap(140, {0.5, 0.5}) +  // removed
+                             Tap(160, ToolButton(0)) + Tap(180, gotIt) + At(184, "move", upper) + Tap(187, upper) +
+                             Tap(200, kPlay);
+  bool walkedOnTheLedge = false;
+  auto engine = PlayInProcess(replay, 3000, [&](qr::Engine& e, int frame) {
+    if (e.ActiveSceneName() != "Level3") return;
+    quill::LevelData* ld = quill::GInstance::LD(e);
+    qr::GameObject* ledge = e.Find("HiddenLedge");
+    if (!ld || !ledge) return;
+    auto* platform = ledge->GetComponent<quill::PlatformBase>();
+    if (frame == 75) {
+      EXPECT_FALSE(platform->IsActivated());
+      EXPECT_FALSE(ledge->GetComponent<qr::Collider2D>()->enabled()) << "a hidden ledge is not solid";
+      EXPECT_EQ(ld->placementsRefused, 1) << "a hidden ledge holds no ladder's top";
+      EXPECT_EQ(ld->placeables[0].currentAmmount, 2) << "a refused ladder costs nothing";
+      platform->Activate();
+      EXPECT_TRUE(ledge->GetComponent<qr::Collider2D>()->enabled());
+    }
+    if (frame == 95) {
+      EXPECT_EQ(ld->toolsPlaced[0], 1) << "the same drag places the ladder on the revealed ledge";
+    }
+    if (frame == 150) {
+      EXPECT_EQ(ld->toolsRemoved, 1);
+      EXPECT_TRUE(e.FindObjectsOfType<quill::LadderBehavior>().empty()) << "the removed ladder is gone";
+    }
+    for (const quill::IdeaBehavior* idea : e.FindObjectsOfType<quill::IdeaBehavior>()) {
+      const qr::Vector3 p = idea->transform()->position();
+      if (p.x > -2.5f && p.x < 0.5f && std::abs(p.y - 2.3f) < 0.05f) walkedOnTheLedge = true;
+    }
+  });
+  ASSERT_EQ(engine->ActiveSceneName(), "Level3Result");
+  EXPECT_TRUE(walkedOnTheLedge) << "the ideas land on the revealed ledge";
+  const json r = engine->BuildReport();
+  EXPECT_EQ(r["ideasFinishedPoints"].get<std::vector<int>>(), std::vector<int>(6, 70));
+  EXPECT_EQ(r["toolsPlaced"].get<std::vector<int>>(), (std::vector<int>{2, 0, 0, 0}));
+  EXPECT_EQ(r["toolsRemoved"], 1);
+  EXPECT_EQ(r["placementsRefused"], 1);
+  EXPECT_EQ(r["toolsOnFinish"].get<std::vector<int>>(), kNoTools) << "a removed ladder does not come back";
+  EXPECT_EQ(r["errors"], 0);
 }
 
 // Without pressing play a level stays paused: nobody is released and the run is cut off by its bound.

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "flow/GInstance.h"
+#include "flow/LevelData.h"
 #include "flow/SceneTransitionFade.h"
 #include "runtime/Engine.h"
 #include "runtime/GameObject.h"
@@ -101,10 +102,12 @@ TEST_F(ShippedMenus, MainMenuHoldsTheGameInstanceWithTheLevelList) {
   Frames(1);
   ASSERT_NE(game(), nullptr);
   EXPECT_EQ(game()->MainMenuSceenName, "MainMenu");
-  ASSERT_EQ(game()->Scenes.size(), 2u);
+  ASSERT_EQ(game()->Scenes.size(), 4u);
   EXPECT_EQ(game()->Scenes[0].SceneName, "Level1");
   EXPECT_EQ(game()->Scenes[1].SceneName, "Level2");
-  EXPECT_EQ(Completed(), (std::vector<bool>{false, false}));
+  EXPECT_EQ(game()->Scenes[2].SceneName, "Level3");
+  EXPECT_EQ(game()->Scenes[3].SceneName, "Level4");
+  EXPECT_EQ(Completed(), (std::vector<bool>{false, false, false, false}));
   // Transition sounds need the source and a sound player on the instance's own object.
   EXPECT_NE(game()->audioSource.Get(), nullptr);
   EXPECT_NE(game()->sounds.Get(), nullptr);
@@ -172,9 +175,11 @@ TEST_F(ShippedMenus, PlayPicksTheFirstLevelNotCompleted) {
     std::vector<bool> completedAfter;
   };
   const Case cases[] = {
-      {{false, false}, "Level1", {false, false}},
-      {{true, false}, "Level2", {true, false}},
-      {{true, true}, "Level1", {false, false}},
+      {{false, false, false, false}, "Level1", {false, false, false, false}},
+      {{true, false, false, false}, "Level2", {true, false, false, false}},
+      {{true, true, true, false}, "Level4", {true, true, true, false}},
+      {{true, false, true, false}, "Level2", {true, false, true, false}},
+      {{true, true, true, true}, "Level1", {false, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.completed));
@@ -220,14 +225,19 @@ TEST_P(ResultButtons, DoWhatTheySay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothLevels, ResultButtons,
-    testing::Values(ResultCase{"Level1Result", {false, false}, "NextLevelButton", "Level2", {true, false}},
-                    ResultCase{"Level1Result", {false, false}, "PlayAgainButton", "Level1", {false, false}},
-                    ResultCase{"Level1Result", {false, false}, "HomeButton", "MainMenu", {true, false}},
-                    // After the last level "next" has nothing left and leads to the menu.
-                    ResultCase{"Level2Result", {true, false}, "NextLevelButton", "MainMenu", {true, true}},
-                    ResultCase{"Level2Result", {true, false}, "PlayAgainButton", "Level2", {true, false}},
-                    ResultCase{"Level2Result", {true, false}, "HomeButton", "MainMenu", {true, true}}),
+    EveryLevel, ResultButtons,
+    testing::Values(
+        ResultCase{"Level1Result", {false, false, false, false}, "NextLevelButton", "Level2", {true, false, false, false}},
+        ResultCase{"Level1Result", {false, false, false, false}, "PlayAgainButton", "Level1", {false, false, false, false}},
+        ResultCase{"Level1Result", {false, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}},
+        ResultCase{"Level2Result", {true, false, false, false}, "NextLevelButton", "Level3", {true, true, false, false}},
+        ResultCase{"Level2Result", {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
+        ResultCase{"Level2Result", {true, false, false, false}, "HomeButton", "MainMenu", {true, true, false, false}},
+        ResultCase{"Level3Result", {true, true, false, false}, "NextLevelButton", "Level4", {true, true, true, false}},
+        // After the last level "next" has nothing left and leads to the menu.
+        ResultCase{"Level4Result", {true, true, true, false}, "NextLevelButton", "MainMenu", {true, true, true, true}},
+        ResultCase{"Level4Result", {true, true, true, false}, "PlayAgainButton", "Level4", {true, true, true, false}},
+        ResultCase{"Level4Result", {true, true, true, false}, "HomeButton", "MainMenu", {true, true, true, true}}),
     [](const testing::TestParamInfo<ResultCase>& info) {
       return std::string(info.param.resultScene) + "_" + info.param.button;
     });
@@ -300,19 +310,23 @@ TEST_F(ShippedMenus, ALevelPlayedThroughFindsEverySoundAndFlashesItsCounter) {
     EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;
 }
 
-// The whole way a player goes, by taps only: the menu's Play, each level's play button, its result and "next",
-// back to the menu after the last level; the result screens show what was played.
-TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughBothLevelsAndBack) {
+// The whole way a player goes, by taps only: the menu's Play, each level's explanation closed where it has one,
+// its play button, its result and "next", back to the menu after the last level; the result screens show what was
+// played. The levels with tools are played without them here (their solutions are the level tests').
+TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughEveryLevelAndBack) {
   struct Leg {
     const char* level;
+    bool explained;  // an explanation opens when the level starts
     const char* result;
     const char* points;
     const char* ideas;
     const char* afterNext;
   };
   // The totals are the levels' own, worked out in the level tests.
-  const Leg legs[] = {{"Level1", "Level1Result", "120", "3 of 6 ideas reached the goal", "Level2"},
-                      {"Level2", "Level2Result", "20", "2 of 6 ideas reached the goal", "MainMenu"}};
+  const Leg legs[] = {{"Level1", false, "Level1Result", "120", "3 of 6 ideas reached the goal", "Level2"},
+                      {"Level2", false, "Level2Result", "20", "2 of 6 ideas reached the goal", "Level3"},
+                      {"Level3", true, "Level3Result", "0", "0 of 6 ideas reached the goal", "Level4"},
+                      {"Level4", true, "Level4Result", "0", "0 of 8 ideas reached the goal", "MainMenu"}};
   auto settleInto = [&](const char* name, int frames) {
     for (int i = 0; i < frames && scene() != name; ++i) Frames(1);
     ASSERT_EQ(scene(), name);
@@ -326,6 +340,15 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughBothLevelsAndBack) {
     settleInto(leg.level, 3 * kSettleFrames);
     auto* hud = engine->FindObjectOfType<quill::IngameCanvas>();
     ASSERT_NE(hud, nullptr);
+    if (leg.explained) {
+      // The explanation's dimming takes every tap until "Got it" closes it.
+      TapIn(0, hud->playButton->gameObject());
+      Frames(2);
+      ASSERT_NE(quill::GInstance::LD(*engine), nullptr);
+      EXPECT_TRUE(quill::GInstance::LD(*engine)->IsGamePaused()) << "a tap on play through the explanation does nothing";
+      TapIn(0, "ContinueButton");
+      Frames(2);
+    }
     TapIn(0, hud->playButton->gameObject());
     settleInto(leg.result, 60 * 50);  // a minute of play is more than either level needs
     EXPECT_EQ(engine->Find("Points")->GetComponent<qr::Text>()->text, leg.points);
@@ -333,11 +356,11 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughBothLevelsAndBack) {
     TapIn(0, "NextLevelButton");
     settleInto(leg.afterNext, 3 * kSettleFrames);
   }
-  EXPECT_EQ(Completed(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(Completed(), (std::vector<bool>{true, true, true, true}));
   // Everything done: Play starts the game over.
   TapIn(0, "PlayButton");
   settleInto("Level1", 3 * kSettleFrames);
-  EXPECT_EQ(Completed(), (std::vector<bool>{false, false}));
+  EXPECT_EQ(Completed(), (std::vector<bool>{false, false, false, false}));
   for (const qr::LogLine& line : log.Lines()) EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;
 }
 
@@ -352,7 +375,9 @@ TEST_F(ShippedMenus, EveryButtonHasItsLabel) {
       {"Level1Result", "NextLevelButton", "Next level"},
       {"Level1Result", "PlayAgainButton", "Play again"},
       {"Level1Result", "HomeButton", "Home"},
-      {"Level2Result", "NextLevelButton", "Finish"},
+      {"Level2Result", "NextLevelButton", "Next level"},
+      {"Level3Result", "NextLevelButton", "Next level"},
+      {"Level4Result", "NextLevelButton", "Finish"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + "/" + c.button);

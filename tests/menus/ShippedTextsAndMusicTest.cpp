@@ -17,6 +17,7 @@
 #include "services/LocalizationDatabase.h"
 #include "services/SoundBankPlayer.h"
 #include "services/TextLocalization.h"
+#include "services/VersionNumberText.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The scenes a player meets (the sample and physics playground scenes are for developers).
-const char* const kPlayerScenes[] = {"MainMenu", "Level1", "Level2", "Level1Result", "Level2Result"};
+const char* const kPlayerScenes[] = {"MainMenu",     "Level1",       "Level2",       "Level3",      "Level4",
+                                     "Level1Result", "Level2Result", "Level3Result", "Level4Result"};
 
 // Keys are dotted lower-camel words ("menu.play", "result.level1.heading").
 bool LooksLikeKey(const std::string& s) {
@@ -69,6 +71,7 @@ TEST(ShippedTexts, EveryLabelAPlayerReadsShowsATextOfTheTable) {
     int labels = 0;
     for (qr::Text* t : engine->FindObjectsOfType<qr::Text>(true)) {
       if (t->gameObject()->name() == "Label" && t->text == "Button") continue;  // a hidden template's placeholder
+      if (t->GetComponent<quill::VersionNumberText>()) continue;  // the build's version, no text of the table
       ++labels;
       EXPECT_NE(t->GetComponent<quill::TextLocalization>(), nullptr) << t->gameObject()->name() << ": " << t->text;
       if (t->gameObject()->activeInHierarchy()) {

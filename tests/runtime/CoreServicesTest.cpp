@@ -194,7 +194,7 @@ TEST(ReplayFormat, ParsesWritesAndRejectsWithLineNumbers) {
   } bad[] = {
       {"quillory-replay 2\n", "x:1: unsupported replay version 2"},
       {"hello\n", "x:1: expected the header line \"quillory-replay 1\""},
-      {"quillory-replay 1\n5 jump 1 2\n", "x:2: unknown event \"jump\" (down, up, move, keydown, keyup)"},
+      {"quillory-replay 1\n5 jump 1 2\n", "x:2: unknown event \"jump\" (down, up, move, keydown, keyup, text, wheel, clipboard)"},
       {"quillory-replay 1\n5 down 1\n", "x:2: expected \"down X Y\" in screen pixels"},
       {"quillory-replay 1\n5 up 1 1\n4 down 1 1\n", "x:3: events must be in frame order"},
   };
@@ -204,6 +204,66 @@ TEST(ReplayFormat, ParsesWritesAndRejectsWithLineNumbers) {
     ASSERT_FALSE(errs.empty());
     EXPECT_EQ(errs[0], b.error);
   }
+}
+
+// Typed text may hold anything a keyboard or a clipboard gives (spaces, '%', line breaks, UTF-8): written as one
+// word and read back byte for byte, so a recorded name entry replays exactly.
+TEST(ReplayFormat, TextWheelAndClipboardEventsRoundTrip) {
+  Replay r;
+  auto add = [&](InputEvent::Type t, long long frame, std::string text, Vector2 scroll = {}) {
+    InputEvent e;
+    e.type = t;
+    e.frame = frame;
+    e.text = std::move(text);
+    e.scroll = scroll;
+    r.events.push_back(e);
+  };
+  add(InputEvent::Type::Text, 3, "Ada Lovelace");
+  add(InputEvent::Type::Text, 3, "100% \xC3\xA9t\xC3\xA9\t#1");
+  add(InputEvent::Type::Clipboard, 4, "line one\nline two");
+  add(InputEvent::Type::Clipboard, 4, "");
+  add(InputEvent::Type::Wheel, 5, "", {0, -1.5f});
+  const std::string text = r.Serialize();
+  EXPECT_NE(text.find("3 text Ada%20Lovelace\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("5 wheel 0 -1.5\n"), std::string::npos) << text;
+  Replay back;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(Replay::Parse(text, "r.replay", back, errors)) << errors[0];
+  ASSERT_EQ(back.events.size(), r.events.size());
+  for (size_t i = 0; i < r.events.size(); ++i) {
+    EXPECT_EQ(back.events[i].type, r.events[i].type) << i;
+    EXPECT_EQ(back.events[i].text, r.events[i].text) << i;
+    EXPECT_EQ(back.events[i].scroll, r.events[i].scroll) << i;
+  }
+
+  struct Bad {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"quillory-replay 1\n5 text two words\n", "x:2: expected \"text TEXT\" with spaces and '%' written as %20 and %25"},
+      {"quillory-replay 1\n5 text 50%\n", "x:2: expected \"text TEXT\" with spaces and '%' written as %20 and %25"},
+      {"quillory-replay 1\n5 clipboard %G1\n", "x:2: expected \"clipboard TEXT\" with spaces and '%' written as %20 and %25"},
+      {"quillory-replay 1\n5 wheel 1\n", "x:2: expected \"wheel DX DY\" in notches"},
+  };
+  for (auto& b : bad) {
+    std::vector<std::string> errs;
+    EXPECT_FALSE(Replay::Parse(b.text, "x", back, errs)) << b.text;
+    ASSERT_FALSE(errs.empty());
+    EXPECT_EQ(errs[0], b.error);
+  }
+}
+
+// Polled pointer buttons: "went down this frame" lasts one frame and tells the buttons apart.
+TEST(InputQueueTest, PointerButtonsDownThisFrame) {
+  InputQueue q;
+  InputEvent down;
+  down.type = InputEvent::Type::PointerDown;
+  down.button = 1;
+  q.BeginFrame({down});
+  EXPECT_TRUE(q.GetPointerButtonDown(1));
+  EXPECT_FALSE(q.GetPointerButtonDown(0));
+  q.BeginFrame({});
+  EXPECT_FALSE(q.GetPointerButtonDown(1));
 }
 
 TEST(TextAssets, LoadByPathWithoutExtension) {

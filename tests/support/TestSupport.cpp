@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTypes.h"
+#include "app/DataDir.h"
 #include "runtime/Assets.h"
 #include "runtime/Registry.h"
 #include "runtime/RuntimeModules.h"
@@ -49,7 +50,9 @@ const qr::Registry& TestRegistry() {
 }
 
 std::unique_ptr<qr::Engine> MakeEngine(const fs::path& dataDir, bool installSystems) {
-  auto e = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(dataDir.empty() ? DataDir() : dataDir));
+  qr::EngineConfig config = qr::EngineConfig::Scratch(dataDir.empty() ? DataDir() : dataDir);
+  config.resourceFolders = {quill::BuildResourcesDir()};  // the version the build wrote, as the game finds it
+  auto e = std::make_unique<qr::Engine>(config);
   if (installSystems) qr::InstallRuntimeSystems(*e);
   return e;
 }

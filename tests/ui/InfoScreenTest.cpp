@@ -30,17 +30,18 @@
 #include "ui/InfoScreenBehavior.h"
 #include "ui/IngameCanvas.h"
 #include "ui/ShowInfoScreen.h"
+#include "ui/ShowInfoScreenOnObjectClick.h"
+#include "ui/ToolExplanation.h"
+#include "elements/PlatformBase.h"
+#include "placement/DraggableBehavior.h"
 #include "placement/ToolInfoScreenData.h"
+#include "ui/ToolButtonController.h"
 
 using namespace quill;
 using qr::GameObject;
 using qr::Ref;
 
 namespace {
-
-// Stands for drag-and-drop placement's tool-button component, which info screens find by its registered name.
-class DraggableStandIn : public qr::Component {};
-void RegisterStandIns(qr::Registry& r) { r.Component<DraggableStandIn>("DraggableBehavior"); }
 
 // A level with the shipped HUD, an avatar and one opaque level object ("Goal") to lift; `ideas` to release (0: the
 // level is over from its first step), `extra` objects appended.
@@ -64,7 +65,6 @@ std::string LevelScene(int ideas, const std::string& extra = "") {
 class InfoScreens : public testing::Test {
  protected:
   void SetUp() override {
-    testing_support::UseTestTypes(&RegisterStandIns);
     engine = testing_support::MakeEngine();
     Load(LevelScene(1));
   }
@@ -603,6 +603,148 @@ TEST_F(Openers, TriggerContactsOpenAsTheOpenerIsSetUp) {
   EXPECT_EQ(InfoScreenBehavior::currentScreens(*engine).size(), 1u) << "and again after it closed";
   Top()->OnInfoPressed();
   EXPECT_EQ(reset, 1) << "the reset action runs once";
+}
+
+// ---- level objects that explain themselves when pressed ---------------------------------------------------------
+
+class ObjectClicks : public InfoScreens {
+ protected:
+  void SetUp() override {
+    InfoScreens::SetUp();
+    // A sign that explains itself, a placed tool carrying an explanation (removable, as placed tools are), and a
+    // ledge that is not revealed yet, each with an opener on its own object.
+    const std::string opener = R"({"type":"ShowInfoScreenOnObjectClick","infoScreenPrefab":{"template":"ui/info/Welcome"},
+        "objectsToHighlight":[{"object":"goal"}]})";
+    Load(LevelScene(1, R"(,
+      {"id":"sign","name":"sign","position":[2,0],"components":[
+        {"type":"SpriteRenderer","sprite":{"asset":"sprites/elements/goal.svg"}},{"type":"BoxCollider2D","size":[1,1]},)" +
+                           opener + R"(]},
+      {"id":"tool","name":"tool","position":[4,0],"components":[
+        {"type":"SpriteRenderer","sprite":{"asset":"sprites/tools/stopper.svg"}},
+        {"type":"BoxCollider2D","size":[1,1],"isTrigger":true},{"type":"ToolRemovable"},)" +
+                           opener + R"(]},
+      {"id":"ledge","name":"ledge","position":[-2,-2],"components":[
+        {"type":"SpriteRenderer","sprite":{"asset":"sprites/elements/platform.svg"}},{"type":"BoxCollider2D","size":[3,0.5]},
+        {"type":"PlatformBase","IsHidden":true},)" +
+                           opener + R"(]})"));
+  }
+  // A press and release on the level at a world point, through the event system as a pointer gives it.
+  void PressAt(float x, float y) {
+    const long long f = engine->time().FrameCount();
+    const std::string text = "quillory-replay 1\n" + std::to_string(f) + " down world " + std::to_string(x) + " " +
+                             std::to_string(y) + "\n" + std::to_string(f + 1) + " up world " + std::to_string(x) +
+                             " " + std::to_string(y) + "\n";
+    qr::Replay replay;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(qr::Replay::Parse(text, "<press>", replay, errors));
+    for (auto& e : replay.events) engine->input().Push(e);
+    Frames(3);
+  }
+  ShowInfoScreenOnObjectClick* Opener(const char* name) {
+    return engine->Find(name)->GetComponent<ShowInfoScreenOnObjectClick>();
+  }
+  size_t Open() { return InfoScreenBehavior::currentScreens(*engine).size(); }
+  InfoScreenBehavior* Top() {
+    auto& list = InfoScreenBehavior::currentScreens(*engine);
+    return list.empty() ? nullptr : list.back().Get();
+  }
+  int InfoLayer() { return InfoScreenBehavior::GetSortingLayerID(*engine, SelectableSortingLayer::GameInfoLayer); }
+};
+
+TEST_F(ObjectClicks, APressedObjectExplainsItselfPausedAndOnlyOneScreenAtATime) {
+  level->SetGamePaused(false);
+  PressAt(2, 0);
+  ASSERT_EQ(Open(), 1u);
+  EXPECT_TRUE(Paused());
+  EXPECT_EQ(Layer("Goal"), InfoLayer()) << "its highlights are lifted";
+  PressAt(2, 0);
+  Opener("tool")->OnObjectClicked();
+  EXPECT_EQ(Open(), 1u) << "nothing opens over an open screen";
+  Top()->OnInfoPressed();
+  Frames(1);
+  EXPECT_FALSE(Visible());
+  EXPECT_FALSE(Paused()) << "the pause from before comes back";
+  PressAt(2, 0);
+  EXPECT_EQ(Open(), 1u) << "and it explains itself again on the next press";
+}
+
+TEST_F(ObjectClicks, AnElementNotRevealedSaysNothingUntilItIs) {
+  ShowInfoScreenOnObjectClick* ledge = Opener("ledge");
+  ledge->OnObjectClicked();
+  EXPECT_FALSE(Visible());
+  engine->Find("ledge")->GetComponent<PlatformBase>()->Activate();
+  PressAt(-2, -2);
+  EXPECT_EQ(Open(), 1u) << "revealed, it is solid and explains itself";
+}
+
+// In build mode a press belongs to the placed tool: in remove mode it removes the tool (which tells the opener on
+// it to let the press pass) and opens nothing; while a tool is positioned it does neither.
+TEST_F(ObjectClicks, InBuildModeThePressIsThePlacedTools) {
+  struct Case {
+    const char* what;
+    bool removeMode;
+    bool removed;
+  };
+  const Case cases[] = {{"remove mode", true, true}, {"positioning a tool", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    level->SetBuildMode(true);
+    if (c.removeMode) level->SetBuildMode(EBuildMode::BM_Remove);
+    qr::Ref<GameObject> tool(engine->Find("tool"));
+    PressAt(4, 0);
+    EXPECT_FALSE(Visible());
+    EXPECT_EQ(tool.Get() == nullptr, c.removed);
+    EXPECT_EQ(level->toolsRemoved, c.removed ? 1 : 0);
+    // The opener's own handling forwards to the tool's the same way: in remove mode it removes.
+    if (!c.removed) {
+      Opener("tool")->OnObjectClicked();
+      EXPECT_FALSE(Visible());
+      EXPECT_NE(tool.Get(), nullptr);
+    }
+    EXPECT_FALSE(Opener("sign")->ignoreNextPointer);
+  }
+}
+
+TEST_F(ObjectClicks, ToldToLetAPressPassItSwallowsExactlyOne) {
+  ShowInfoScreenOnObjectClick* sign = Opener("sign");
+  sign->IgnoreNextPointer();
+  PressAt(2, 0);
+  EXPECT_FALSE(Visible());
+  EXPECT_FALSE(sign->ignoreNextPointer);
+  PressAt(2, 0);
+  EXPECT_EQ(Open(), 1u);
+}
+
+// ---- a level's own explanations of its tools ---------------------------------------------------------------------
+
+// A level names the explanation of its tool at index 1; the HUD's button 1 shows it on its first click, lifting
+// the button itself and the level's highlight; the other buttons keep theirs (none).
+TEST_F(InfoScreens, ALevelGivesItsToolButtonItsFirstClickExplanation) {
+  Load(LevelScene(1, R"(,
+    {"id":"explain","components":[{"type":"ToolExplanation","toolIndex":1,
+      "explanation":{"infoScreenPrefab":{"template":"ui/info/ToolStopper"},"objectsToHighlight":[{"object":"goal"}]}}]})"));
+  ASSERT_EQ(hud->toolBtnRefs.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ToolButtonController* button = hud->toolBtnRefs[static_cast<size_t>(i)].Get();
+    ASSERT_NE(button, nullptr);
+    const ToolInfoScreenData& data = button->GetComponent<DraggableBehavior>()->toolInfoScreen;
+    EXPECT_EQ(static_cast<bool>(data.infoScreenPrefab), i == 1);
+    EXPECT_EQ(data.mainHighlight.Get(), i == 1 ? button->gameObject() : nullptr);
+  }
+  GameObject* button = hud->toolBtnRefs[1]->gameObject();
+  button->GetComponent<DraggableBehavior>()->OnClickDragStart();
+  EXPECT_TRUE(Visible());
+  EXPECT_TRUE(Paused());
+  EXPECT_EQ(Layer("Goal"), InfoScreenBehavior::GetSortingLayerID(*engine, SelectableSortingLayer::GameInfoLayer));
+  auto* canvas = button->GetComponent<qr::Canvas>();
+  ASSERT_NE(canvas, nullptr) << "the button stands above the dimming on a canvas of its own";
+  EXPECT_TRUE(canvas->overrideSorting);
+  InfoScreenBehavior::currentScreens(*engine).back()->OnInfoPressed();
+  Frames(1);
+  button->GetComponent<DraggableBehavior>()->OnClickDragStart();
+  EXPECT_FALSE(Visible()) << "explained once per level";
 }
 
 }  // namespace

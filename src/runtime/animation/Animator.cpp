@@ -1,6 +1,7 @@
 #include "runtime/animation/Animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/Engine.h"
 #include "runtime/GameObject.h"
@@ -46,6 +47,7 @@ void Animator::EnterState(int index, float normalizedTime) {
   const AnimatorState& s = bound_->states[static_cast<size_t>(index)];
   player_.Begin(&s.clip, s.clip.loop, normalizedTime * s.clip.length,
                 "state " + Quote(s.name) + " of " + bound_->path);
+  cycleOffset_ = 0;
 }
 
 int Animator::Param(std::string_view name, AnimatorParameterType type) const {
@@ -166,8 +168,20 @@ void Animator::Advance(float deltaSeconds) {
   if (!bound_ || state_ < 0) return;
   CheckTransitions();
   const AnimatorState& s = bound_->states[static_cast<size_t>(state_)];
+  if (s.cycleOffsetParameter >= 0) {
+    // The offset follows its parameter: a change shifts the clip forward by the difference, within one cycle.
+    const float want = values_[static_cast<size_t>(s.cycleOffsetParameter)].f;
+    if (want != cycleOffset_ && std::isfinite(want)) {
+      double shift = std::fmod(static_cast<double>(want) - cycleOffset_, 1.0);
+      if (shift < 0) shift += 1;
+      player_.Skip(shift * s.clip.length);
+      cycleOffset_ = want;
+    }
+  }
+  float paced = 1;
+  if (s.speedParameter >= 0) paced = std::max(0.0f, values_[static_cast<size_t>(s.speedParameter)].f);
   const long long serial = stateSerial_;
-  player_.Advance(static_cast<double>(deltaSeconds) * speed * s.speed, *this, [this, serial] {
+  player_.Advance(static_cast<double>(deltaSeconds) * speed * s.speed * paced, *this, [this, serial] {
     return serial == stateSerial_ && isActiveAndEnabled() && !IsDestroyRequested();
   });
   if (IsDestroyRequested() || !gameObject()) return;

@@ -73,6 +73,7 @@ class Animator : public Component {
   std::vector<Value> values_;
   int state_ = -1;
   long long stateSerial_ = 0;  // changes whenever a state is entered, so events can tell
+  float cycleOffset_ = 0;      // the cycle offset already applied to the current state
   ClipPlayer player_;
   mutable std::vector<std::string> warned_;
 };

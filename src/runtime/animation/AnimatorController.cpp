@@ -72,6 +72,7 @@ struct ParameterFile {
 struct StateFile {
   std::string name;
   float speed = 1;
+  std::string speedParameter, cycleOffsetParameter;
   ClipFile clip;
 };
 
@@ -198,6 +199,17 @@ class Builder {
     if (s.name == kAnyState) ctx_.Error(path + ".name", "\"AnyState\" is reserved for transitions");
     else if (c.FindState(s.name) >= 0) ctx_.Error(path + ".name", "duplicate state " + Quote(s.name));
     state.speed = s.speed;
+    auto floatParameter = [&](const std::string& name, const char* field) {
+      if (name.empty()) return -1;
+      const int i = c.FindParameter(name);
+      if (i < 0) ctx_.Error(path + "." + field, "no parameter " + Quote(name));
+      else if (c.parameters[static_cast<size_t>(i)].type != AnimatorParameterType::Float)
+        ctx_.Error(path + "." + field, Quote(name) + " is not a float parameter");
+      else return i;
+      return -1;
+    };
+    state.speedParameter = floatParameter(s.speedParameter, "speedParameter");
+    state.cycleOffsetParameter = floatParameter(s.cycleOffsetParameter, "cycleOffsetParameter");
     Clip(s.clip, path + ".clip", state.clip);
     c.states.push_back(std::move(state));
   }
@@ -411,6 +423,8 @@ void RegisterAnimationRecords(Registry& r) {
       .NonEmpty()
       .Field("speed", &StateFile::speed)
       .Range(0, 1000)
+      .Field("speedParameter", &StateFile::speedParameter)
+      .Field("cycleOffsetParameter", &StateFile::cycleOffsetParameter)
       .Field("clip", &StateFile::clip);
   r.Record<ConditionFile>("a condition")
       .Field("parameter", &ConditionFile::parameter)

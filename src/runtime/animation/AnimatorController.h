@@ -31,6 +31,10 @@ struct AnimatorCondition {
 struct AnimatorState {
   std::string name;
   float speed = 1;  // multiplies the animator's own speed
+  // Float parameters (indices, -1 = none) that multiply the speed (below 0 counts as 0), and shift the clip by a
+  // fraction of its length, so copies of one animation can play at their own pace and out of step.
+  int speedParameter = -1;
+  int cycleOffsetParameter = -1;
   AnimationClip clip;
 };
 

@@ -56,6 +56,12 @@ bool ClipPlayer::Finished() const {
   return clip_ && !loop_ && !fresh_ && elapsed_ >= clip_->length - kTimeSlack;
 }
 
+void ClipPlayer::Skip(double seconds) {
+  if (!clip_ || !(seconds > 0) || !std::isfinite(seconds)) return;
+  elapsed_ += seconds;
+  if (!loop_) elapsed_ = std::min<double>(elapsed_, clip_->length);
+}
+
 void ClipPlayer::Advance(double dt, Component& owner, const std::function<bool()>& stillPlaying) {
   if (!clip_) return;
   if (!(dt >= 0) || !std::isfinite(dt)) dt = 0;

@@ -43,6 +43,8 @@ class ClipPlayer {
   // Advances and fires events on `owner`'s object. `stillPlaying` is asked after every event; once it says no (an
   // event changed the state, disabled or destroyed the owner) the remaining events of this advance are dropped.
   void Advance(double dt, Component& owner, const std::function<bool()>& stillPlaying);
+  // Moves the time on by `seconds` without firing the events passed over (a cycle offset, not playing).
+  void Skip(double seconds);
 
   // Writes the pose at the current time onto `go` (and its IAnimatedVisual components).
   void Apply(GameObject& go);

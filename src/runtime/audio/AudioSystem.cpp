@@ -1,5 +1,10 @@
 #include "runtime/audio/AudioSystem.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -74,9 +79,41 @@ bool AudioSystem::MakeContext(void* device, const int* attributes, std::string& 
   return true;
 }
 
+namespace {
+// The sound libraries under OpenAL (ALSA's, PulseAudio's) write their own lines to stderr when no device answers;
+// the one warning the engine logs says it for the player. Stderr is pointed at nothing while the device opens, on
+// the main thread, before anything else runs.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
+
 bool AudioSystem::OpenDevice(std::string& error) {
   if (!LoadOpenAl(error)) return false;
-  ALCdevice* dev = alc.OpenDevice(nullptr);
+  ALCdevice* dev = nullptr;
+  {
+    QuietStderr quiet;
+    dev = alc.OpenDevice(nullptr);
+  }
   if (!dev) {
     error = "the default device cannot be opened";
     return false;

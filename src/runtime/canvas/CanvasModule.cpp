@@ -8,7 +8,12 @@
 #include "runtime/canvas/EventSystem.h"
 #include "runtime/canvas/GraphicRaycaster.h"
 #include "runtime/canvas/Image.h"
+#include "runtime/canvas/InputField.h"
+#include "runtime/canvas/LayoutGroup.h"
+#include "runtime/canvas/RectMask2D.h"
 #include "runtime/canvas/RectTransform.h"
+#include "runtime/canvas/RichText.h"
+#include "runtime/canvas/ScrollRect.h"
 #include "runtime/canvas/Text.h"
 #include "runtime/canvas/Toggle.h"
 #include "runtime/render/Camera.h"
@@ -112,6 +117,64 @@ void RegisterCanvasModule(Registry& r) {
       .Field("graphic", &Toggle::graphic)
       .Field("onValueChanged", &Toggle::onValueChanged)
       .Operation("SetIsOn", &Toggle::SetIsOn);
+
+  r.Component<RichText>("RichText")
+      .Base<Graphic>()
+      .Field("text", &RichText::text)
+      .Field("fontSize", &RichText::fontSize)
+      .Range(1, 1000)
+      .Field("bold", &RichText::bold)
+      .Field("alignment", &RichText::alignment)
+      .Field("wrap", &RichText::wrap)
+      .Field("outlineColor", &RichText::outlineColor)
+      .Field("outlineWidth", &RichText::outlineWidth)
+      .Range(0, 100)
+      .Operation("SetText", &RichText::SetText);
+  r.Component<InputField>("InputField")
+      .Base<Selectable>()
+      .Field("textComponent", &InputField::textComponent)
+      .Field("placeholder", &InputField::placeholder)
+      .Property("text", &InputField::SetTextWithoutNotify)
+      .Field("characterLimit", &InputField::characterLimit)
+      .NotNegative()
+      .Field("readOnly", &InputField::readOnly)
+      .Field("onFocusSelectAll", &InputField::onFocusSelectAll)
+      .Field("caretColor", &InputField::caretColor)
+      .Field("selectionColor", &InputField::selectionColor)
+      .Field("caretWidth", &InputField::caretWidth)
+      .Range(0, 100)
+      .Field("caretBlinkRate", &InputField::caretBlinkRate)
+      .Range(0, 100)
+      .Field("onValueChanged", &InputField::onValueChanged)
+      .Field("onEndEdit", &InputField::onEndEdit)
+      .Field("onSubmit", &InputField::onSubmit)
+      .Operation("SetText", &InputField::SetText)
+      .Operation("ActivateInputField", &InputField::ActivateInputField)
+      .Operation("DeactivateInputField", &InputField::DeactivateInputField);
+  r.Component<InputFieldCaret>("InputFieldCaret").Base<Graphic>();
+  r.Component<RectMask2D>("RectMask2D");
+  r.Enum<FitMode>("FitMode", {{"Unconstrained", FitMode::Unconstrained}, {"PreferredSize", FitMode::PreferredSize}});
+  r.Record<RectOffset>("RectOffset")
+      .Field("left", &RectOffset::left)
+      .Field("right", &RectOffset::right)
+      .Field("top", &RectOffset::top)
+      .Field("bottom", &RectOffset::bottom);
+  r.Component<VerticalLayoutGroup>("VerticalLayoutGroup")
+      .Field("padding", &VerticalLayoutGroup::padding)
+      .Field("spacing", &VerticalLayoutGroup::spacing)
+      .Field("childControlWidth", &VerticalLayoutGroup::childControlWidth);
+  r.Component<ContentSizeFitter>("ContentSizeFitter").Field("verticalFit", &ContentSizeFitter::verticalFit);
+  r.Component<ScrollRect>("ScrollRect")
+      .Field("content", &ScrollRect::content)
+      .Field("viewport", &ScrollRect::viewport)
+      .Field("horizontal", &ScrollRect::horizontal)
+      .Field("vertical", &ScrollRect::vertical)
+      .Field("inertia", &ScrollRect::inertia)
+      .Field("decelerationRate", &ScrollRect::decelerationRate)
+      .Range(0, 1)
+      .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+      .Operation("SetVerticalNormalizedPosition", &ScrollRect::SetVerticalNormalizedPosition)
+      .Operation("SetHorizontalNormalizedPosition", &ScrollRect::SetHorizontalNormalizedPosition);
 }
 
 void InstallCanvasModule(Engine& engine) {

@@ -7,6 +7,8 @@
 #include "runtime/canvas/CanvasGroup.h"
 #include "runtime/canvas/Graphic.h"
 #include "runtime/canvas/GraphicRaycaster.h"
+#include "runtime/canvas/LayoutGroup.h"
+#include "runtime/canvas/RectMask2D.h"
 #include "runtime/canvas/RectTransform.h"
 #include "runtime/canvas/Selectable.h"
 #include "runtime/render/Camera.h"
@@ -18,6 +20,13 @@ bool HasReceiver(const GameObject* go) {
   for (auto* r : go->GetComponents<GraphicRaycaster>())
     if (r->isActiveAndEnabled()) return true;
   return false;
+}
+
+// The part both rectangles cover; empty (zero width or height) when they do not meet.
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 // A root canvas is one with no enabled canvas above it.
@@ -42,6 +51,7 @@ void CanvasSystem::Unregister(Canvas* c) { std::erase(canvases_, c); }
 void CanvasSystem::Layout(int w, int h) {
   screenW_ = w;
   screenH_ = h;
+  ++layoutCount_;
   batches_.clear();
   seq_ = 0;
   Camera* mainCam = Camera::main(engine_);
@@ -135,7 +145,7 @@ void CanvasSystem::WalkRoot(Canvas* c, Batch b, Vector2 size, Vector2 pivot) {
     alpha = g->alpha;
     blocks = g->blocksRaycasts;
   }
-  Walk(c->gameObject(), size, pivot, index, alpha, blocks, HasReceiver(c->gameObject()));
+  Walk(c->gameObject(), size, pivot, index, alpha, blocks, HasReceiver(c->gameObject()), nullptr);
 }
 
 Rect CanvasSystem::Project(const Camera* camera, Rect world) const {
@@ -146,7 +156,7 @@ Rect CanvasSystem::Project(const Camera* camera, Rect world) const {
 }
 
 void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot, int batch, float alpha,
-                        bool blocks, bool receiver) {
+                        bool blocks, bool receiver, const Rect* mask) {
   for (Transform* child : go->transform()->children()) {
     GameObject* cgo = child->gameObject();
     if (!cgo->activeSelf() || cgo->IsDestroyed()) continue;
@@ -184,12 +194,20 @@ void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot,
     }
     Vector2 size = parentSize, pivot = parentPivot;
     RectTransform* rt = cgo->GetComponent<RectTransform>();
+    Rect childMask;
+    const Rect* below = mask;
     if (rt) {
+      if (rt->fitter_) rt->fitter_->Fit(*rt);
       rt->Layout(parentSize, parentPivot);
       if (const Batch& in = batches_[static_cast<size_t>(b)]; in.world)
         rt->screenRect_ = Project(in.camera, rt->screenRect_);
       size = {rt->rect_.width, rt->rect_.height};
       pivot = rt->pivot;
+      // Wholly outside a mask: neither drawn nor hit, and neither is anything inside it (the rows of a long list
+      // out of view), so it is not worth walking further; it is laid out again when it comes into view.
+      const bool outside = mask && !(Intersect(*mask, rt->screenRect_).width > 0 &&
+                                     Intersect(*mask, rt->screenRect_).height > 0);
+      if (outside) continue;
       Graphic* gr = cgo->GetComponent<Graphic>();
       if (gr && gr->isActiveAndEnabled()) {
         Color tint{1, 1, 1, a};
@@ -198,11 +216,17 @@ void CanvasSystem::Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot,
           tint = tint * s->CurrentTint();
           swap = s->CurrentSprite();
         }
-        batches_[static_cast<size_t>(b)].elements.push_back(
-            {gr, rt->screenRect_, tint, swap, gr->raycastTarget && bl && recv});
+        batches_[static_cast<size_t>(b)].elements.push_back({gr, rt->screenRect_, tint, swap,
+                                                              gr->raycastTarget && bl && recv, mask != nullptr,
+                                                              mask ? *mask : Rect{}});
       }
+      if (rt->mask_) {
+        childMask = mask ? Intersect(*mask, rt->screenRect_) : rt->screenRect_;
+        below = &childMask;
+      }
+      if (rt->group_) rt->group_->Arrange();
     }
-    Walk(cgo, size, pivot, b, a, bl, recv);
+    Walk(cgo, size, pivot, b, a, bl, recv, below);
   }
 }
 
@@ -226,21 +250,39 @@ void CanvasSystem::Emit(const CameraView& view, int index, DrawList& out) {
   // A camera's pass is already clipped to its viewport; the pass over the whole screen clips each overlay to the
   // picture it covers, so an element that reaches past its canvas never draws into the bars.
   const bool clip = !view.camera && b.clip.width > 0 && b.clip.height > 0;
-  if (clip) {
+  auto clipTo = [&](const Rect* r) {
     DrawCommand c;
-    c.kind = DrawCommand::Kind::Clip;
-    c.x = b.clip.x;
-    c.y = static_cast<float>(view.screenH) - b.clip.y - b.clip.height;
-    c.w = b.clip.width;
-    c.h = b.clip.height;
+    c.kind = DrawCommand::Kind::Clip;  // a zero-sized clip lifts the restriction
+    if (r) {
+      c.x = r->x;
+      c.y = static_cast<float>(view.screenH) - r->y - r->height;
+      c.w = r->width;
+      c.h = r->height;
+    }
     out.commands.push_back(c);
+  };
+  // What the pass allows: its camera's viewport, or the picture an overlay covers, or the whole screen.
+  const Rect* base = view.camera ? &view.pixelRect : (clip ? &b.clip : nullptr);
+  if (clip) clipTo(base);
+  bool masked = false;
+  Rect current;
+  for (const Element& e : b.elements) {
+    if (e.clipped) {
+      Rect want = base ? Intersect(*base, e.clip) : e.clip;
+      if (want.width <= 0 || want.height <= 0) continue;
+      if (!masked || !(want == current)) {
+        clipTo(&want);
+        current = want;
+        masked = true;
+      }
+    } else if (masked) {
+      clipTo(base);
+      masked = false;
+    }
+    e.graphic->Emit(out, e.screen, view.screenH, e.tint, e.swap);
   }
-  for (const Element& e : b.elements) e.graphic->Emit(out, e.screen, view.screenH, e.tint, e.swap);
-  if (clip) {
-    DrawCommand unclip;
-    unclip.kind = DrawCommand::Kind::Clip;
-    out.commands.push_back(unclip);
-  }
+  // The next item of the pass draws under the pass's own clip again.
+  if (masked || clip) clipTo(view.camera ? base : nullptr);
 }
 
 bool CanvasSystem::InClip(const Batch& b, Vector2 screen) const {
@@ -276,7 +318,8 @@ std::vector<Graphic*> CanvasSystem::RaycastAll(Vector2 screen) const {
   for (const Batch* b : order) {
     if (!InClip(*b, screen)) continue;  // what lies in the bars is not there to be hit
     for (auto it = b->elements.rbegin(); it != b->elements.rend(); ++it)
-      if (it->hittable && Alive(it->graphic) && it->screen.Contains(screen)) out.push_back(it->graphic);
+      if (it->hittable && Alive(it->graphic) && it->screen.Contains(screen) && (!it->clipped || it->clip.Contains(screen)))
+        out.push_back(it->graphic);
   }
   return out;
 }

@@ -37,6 +37,10 @@ class CanvasSystem : public EngineSystem, public IDrawSource {
   void Register(Canvas* c);
   void Unregister(Canvas* c);
 
+  // Counts layout passes, so that a component that moved something since the last one knows the rectangles it
+  // holds are older than its move.
+  long long layoutCount() const { return layoutCount_; }
+
  private:
   struct Element {
     Graphic* graphic;
@@ -44,6 +48,8 @@ class CanvasSystem : public EngineSystem, public IDrawSource {
     Color tint;
     const Sprite* swap;
     bool hittable;  // raycastTarget, groups block, nearest canvas has a click receiver
+    bool clipped;   // under a RectMask2D: drawn and hit only inside `clip` (pixels, origin bottom left)
+    Rect clip;
   };
   struct Batch {
     Canvas* canvas;
@@ -64,12 +70,13 @@ class CanvasSystem : public EngineSystem, public IDrawSource {
   // A rectangle in world units as pixels of the camera's view (none without a camera).
   Rect Project(const Camera* camera, Rect world) const;
   void Walk(GameObject* go, Vector2 parentSize, Vector2 parentPivot, int batch, float alpha, bool blocks,
-            bool receiver);
+            bool receiver, const Rect* mask);
   Engine& engine_;
   std::vector<Canvas*> canvases_;
   std::vector<Batch> batches_;
   int screenW_ = 0, screenH_ = 0;
   long long seq_ = 0;
+  long long layoutCount_ = 0;
 };
 
 }  // namespace qr

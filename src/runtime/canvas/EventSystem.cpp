@@ -5,6 +5,7 @@
 #include "runtime/Registry.h"
 #include "runtime/canvas/CanvasSystem.h"
 #include "runtime/canvas/Graphic.h"
+#include "runtime/canvas/InputHandlers.h"
 #include "runtime/render/Camera.h"
 
 namespace qr {
@@ -43,7 +44,62 @@ GameObject* ExecuteHierarchy(GameObject* go, unsigned bit, Call call, PointerEve
   return h;
 }
 
+template <class I>
+std::vector<I*> HandlersOn(GameObject* go) {
+  std::vector<I*> out;
+  if (!Alive(go) || !go->activeInHierarchy()) return out;
+  for (auto& c : go->components())
+    if (auto* h = dynamic_cast<I*>(c.get()); h && c->isActiveAndEnabled() && !c->IsDestroyed()) out.push_back(h);
+  return out;
+}
+
+template <class I>
+GameObject* NearestWith(GameObject* go) {
+  for (GameObject* g = go; g; g = g->parentObject())
+    if (!HandlersOn<I>(g).empty()) return g;
+  return nullptr;
+}
+
+bool IsModifier(const std::string& key) {
+  return key == "Left_Ctrl" || key == "Right_Ctrl" || key == "Left_Shift" || key == "Right_Shift";
+}
+
 }  // namespace
+
+void EventSystem::SetSelectedGameObject(GameObject* go) {
+  GameObject* old = selected_.Get();
+  if (old == go) return;
+  selected_ = go;
+  for (auto* h : HandlersOn<IKeyboardHandler>(old)) h->OnDeselect();
+  // A handler may have moved the selection on while being told; the newest choice stands.
+  if (selected_.Get() != go) return;
+  for (auto* h : HandlersOn<IKeyboardHandler>(go)) h->OnSelect();
+}
+
+void EventSystem::HandleKey(const InputEvent& in) {
+  if (in.type == InputEvent::Type::KeyDown && IsModifier(in.key)) heldModifiers_.insert(in.key);
+  if (in.type == InputEvent::Type::KeyUp) heldModifiers_.erase(in.key);
+  GameObject* target = selected_.Get();
+  if (!target) return;
+  KeyEventData k;
+  k.type = in.type;
+  k.key = in.key;
+  k.text = in.text;
+  k.ctrl = heldModifiers_.count("Left_Ctrl") || heldModifiers_.count("Right_Ctrl");
+  k.shift = heldModifiers_.count("Left_Shift") || heldModifiers_.count("Right_Shift");
+  for (auto* h : HandlersOn<IKeyboardHandler>(target)) h->OnKeyboard(k);
+}
+
+void EventSystem::HandleWheel(const InputEvent& in) {
+  // The wheel has no position of its own: it turns where the pointer last was.
+  const bool known = pointers_.count(0) > 0;
+  PointerEventData& p = pointers_[0];
+  p.pointerId = 0;
+  Hit(p, known ? p.position : Camera::FromWindow(engine_.input().pointerPosition(), engine_.screenHeight()));
+  p.delta = {};
+  GameObject* target = NearestWith<IScrollHandler>(p.pointerCurrentRaycast.Get());
+  for (auto* h : HandlersOn<IScrollHandler>(target)) h->OnScroll(p, in.scroll);
+}
 
 IPointPicker* EventSystem::picker() const {
   if (picker_) return picker_;
@@ -108,7 +164,14 @@ void EventSystem::Hit(PointerEventData& p, Vector2 pos) {
 }
 
 void EventSystem::Process(const InputEvent& in) {
-  if (in.type == InputEvent::Type::KeyDown || in.type == InputEvent::Type::KeyUp) return;
+  switch (in.type) {
+    case InputEvent::Type::KeyDown:
+    case InputEvent::Type::KeyUp:
+    case InputEvent::Type::Text: HandleKey(in); return;
+    case InputEvent::Type::Wheel: HandleWheel(in); return;
+    case InputEvent::Type::Clipboard: engine_.input().ReceiveClipboard(in.text); return;
+    default: break;
+  }
   // Extra touches only count with multi-touch on; the mouse's other buttons always share the one pointer's hover.
   if (in.button >= 16 && !multiTouchEnabled) return;
   Vector2 pos = Camera::FromWindow(in.position, engine_.screenHeight());
@@ -216,6 +279,8 @@ void EventSystem::HandleDown(PointerEventData& p, Vector2 pos) {
   p.eligibleForClick = true;
   p.dragging = false;
   p.used = false;
+  // The primary button moves the keyboard to what it went down on (a text field), or takes it away.
+  if (p.pointerId == 0) SetSelectedGameObject(NearestWith<IKeyboardHandler>(hit));
   GameObject* press = hit ? ExecuteHierarchy(hit, kPointerDown, &Component::OnPointerDown, p) : nullptr;
   if (!press && hit) press = HandlerOf(hit, kPointerClick);
   p.pointerPress = press;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "runtime/Engine.h"
@@ -22,6 +24,10 @@ namespace qr {
 //   up:    up (press object), click (if released over the same handler and still eligible),
 //          drop (the object under the pointer, if dragging), end-drag (the drag object)
 // A drag that begins on another object than the press object sends that one up at once and cancels the click.
+//
+// Keys and typed text go to the selected object (see IKeyboardHandler: a text field selected by a pointer-down);
+// the mouse wheel goes to the nearest IScrollHandler under the pointer; a Clipboard event replaces the input
+// queue's clipboard text at its place among the keys, so the paste key after it pastes that text.
 class EventSystem : public EngineSystem {
  public:
   explicit EventSystem(Engine& engine) : engine_(engine) {}
@@ -45,7 +51,15 @@ class EventSystem : public EngineSystem {
   bool IsPointerOverGameObject(int pointerId = 0) const;
   const PointerEventData* pointer(int id) const;
 
-  void SceneUnloading(Scene& scene) override { pointers_.clear(); }
+  // The object that takes the keyboard; none when nothing is selected. Selecting calls OnDeselect on the old
+  // object's keyboard handlers and OnSelect on the new one's.
+  GameObject* selectedGameObject() const { return selected_.Get(); }
+  void SetSelectedGameObject(GameObject* go);
+
+  void SceneUnloading(Scene& scene) override {
+    pointers_.clear();
+    SetSelectedGameObject(nullptr);
+  }
 
  private:
   // Whether the object or one of its parents has a component that handles a pointer call.
@@ -55,7 +69,11 @@ class EventSystem : public EngineSystem {
   void HandleUp(PointerEventData& p, Vector2 pos);
   void UpdateHover(PointerEventData& p, GameObject* target);
   void Hit(PointerEventData& p, Vector2 pos);
+  void HandleKey(const InputEvent& e);
+  void HandleWheel(const InputEvent& e);
   Engine& engine_;
+  Ref<GameObject> selected_;
+  std::set<std::string> heldModifiers_;
   IPointPicker* picker_ = nullptr;
   std::map<int, PointerEventData> pointers_;
   std::map<int, std::vector<Ref<GameObject>>> hovered_;

@@ -6,6 +6,9 @@
 namespace qr {
 
 class Canvas;
+class ContentSizeFitter;
+class RectMask2D;
+class VerticalLayoutGroup;
 
 // Rectangle layout of a UI element inside its parent's rectangle. The object's Transform stays the one truth for
 // drawing: each layout pass writes the Transform's local position (the pivot relative to the parent's pivot, in
@@ -40,6 +43,13 @@ class RectTransform : public Component {
 
  private:
   friend class CanvasSystem;
+  friend class RectMask2D;
+  friend class VerticalLayoutGroup;
+  friend class ContentSizeFitter;
+  // Set by those components while they are enabled, so the layout pass finds them without a lookup per object.
+  RectMask2D* mask_ = nullptr;
+  VerticalLayoutGroup* group_ = nullptr;
+  ContentSizeFitter* fitter_ = nullptr;
   Rect rect_;
   Rect screenRect_;
   Vector3 written_;  // local position the last pass wrote

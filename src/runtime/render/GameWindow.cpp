@@ -51,6 +51,12 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
   record.screenHeight = engine.screenHeight();
   record.seed = engine.config().seed;
 
+  // Text entry is off until a text field takes the keyboard (SDL starts with it on, which on a phone would raise
+  // the on-screen keyboard over the level). Copies of the game go to the system clipboard.
+  sdl.StopTextInput();
+  bool textInput = false;
+  engine.input().SetClipboardSink([](const std::string& text) { sdl.SetClipboardText(text.c_str()); });
+
   const Uint64 frequency = sdl.GetPerformanceFrequency();
   Uint64 last = sdl.GetPerformanceCounter();
   long long frames = 0;
@@ -67,6 +73,11 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
       engine.input().Push(e);
       if (recording) record.events.push_back(e);
     };
+    if (engine.input().textInputWanted() != textInput) {
+      textInput = engine.input().textInputWanted();
+      if (textInput) sdl.StartTextInput();
+      else sdl.StopTextInput();
+    }
     SDL_Event ev;
     while (sdl.PollEvent(&ev)) {
       InputEvent e;
@@ -94,10 +105,35 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
           e.button = ButtonOf(ev.button.button);
           push(e);
           break;
+        case SDL_MOUSEWHEEL:
+          e.type = InputEvent::Type::Wheel;
+          e.scroll = {ev.wheel.preciseX, ev.wheel.preciseY};
+          if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) e.scroll = e.scroll * -1.0f;
+          push(e);
+          break;
+        case SDL_TEXTINPUT:
+          e.type = InputEvent::Type::Text;
+          e.text = ev.text.text;
+          if (!e.text.empty()) push(e);
+          break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-          if (ev.key.repeat) break;
-          if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11) engine.SetFullscreen(!engine.IsFullscreen());
+          // Held keys repeat only into a text field (a held Backspace keeps deleting); the game sees one press.
+          if (ev.key.repeat && !textInput) break;
+          if (ev.type == SDL_KEYDOWN && textInput &&
+              (((ev.key.keysym.mod & KMOD_CTRL) && ev.key.keysym.sym == SDLK_v) ||
+               ((ev.key.keysym.mod & KMOD_SHIFT) && ev.key.keysym.sym == SDLK_INSERT))) {
+            // The paste key is preceded by what the clipboard held, so a recording pastes the same text.
+            InputEvent clip;
+            clip.type = InputEvent::Type::Clipboard;
+            if (char* text = sdl.GetClipboardText()) {
+              clip.text = text;
+              sdl.free(text);
+            }
+            push(clip);
+          }
+          if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.sym == SDLK_F11)
+            engine.SetFullscreen(!engine.IsFullscreen());
           e.type = ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
           e.key = sdl.GetKeyName(ev.key.keysym.sym);
           // Replay lines split at spaces: "Left Shift" is written "Left_Shift".
@@ -124,6 +160,8 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
     if (engine.stopRequested()) break;
   }
 
+  engine.input().SetClipboardSink(nullptr);
+  if (textInput) sdl.StopTextInput();
   if (recording) {
     record.endFrame = engine.time().FrameCount();
     *options.record = std::move(record);

@@ -11,6 +11,7 @@
 #include "runtime/Assets.h"
 #include "runtime/Log.h"
 #include "runtime/render/SdlLibraries.h"
+#include "runtime/render/TextMetrics.h"
 
 namespace qr {
 namespace {
@@ -543,6 +544,49 @@ void WindowRenderBackend::ToggleFullscreen() {
   if (!window_) return;
   fullscreen_ = !fullscreen_;
   sdl.SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+}  // namespace qr
+
+// ---- text metrics: beside drawing, so both use the same open fonts ------------------------------------------
+
+namespace qr {
+namespace {
+
+float EstimateWidth(std::string_view utf8, int pixelSize) {
+  int glyphs = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++glyphs;
+  return 0.55f * static_cast<float>(pixelSize) * static_cast<float>(glyphs);
+}
+
+TTF_Font* MetricsFont(const std::filesystem::path& dataDir, int pixelSize, bool bold) {
+  static bool usable = [] {
+    std::string error;
+    return LoadSdlLibraries(error);
+  }();
+  if (!usable || pixelSize <= 0) return nullptr;
+  return Font(dataDir, pixelSize, bold, 0);
+}
+
+}  // namespace
+
+float TextMetrics::Width(const std::filesystem::path& dataDir, std::string_view utf8, int pixelSize, bool bold) {
+  if (utf8.empty()) return 0;
+  if (TTF_Font* f = MetricsFont(dataDir, pixelSize, bold)) {
+    std::string text(utf8);  // SDL_ttf wants the terminating zero
+    int w = 0, h = 0;
+    if (ttf.SizeUTF8(f, text.c_str(), &w, &h) == 0) return static_cast<float>(w);
+  }
+  return EstimateWidth(utf8, pixelSize);
+}
+
+float TextMetrics::LineHeight(const std::filesystem::path& dataDir, int pixelSize, bool bold) {
+  if (TTF_Font* f = MetricsFont(dataDir, pixelSize, bold)) {
+    int w = 0, h = 0;
+    if (ttf.SizeUTF8(f, "Ag", &w, &h) == 0) return static_cast<float>(h);
+  }
+  return 1.17f * static_cast<float>(pixelSize);
 }
 
 }  // namespace qr

@@ -23,7 +23,8 @@ namespace qr {
   X(SDL_, RenderClear) X(SDL_, RenderCopyExF) X(SDL_, RenderCopyF) X(SDL_, RenderFillRectF) X(SDL_, RenderGeometry)   \
   X(SDL_, RenderPresent) X(SDL_, RenderReadPixels) X(SDL_, RenderSetClipRect) X(SDL_, SetRenderDrawBlendMode)         \
   X(SDL_, SetRenderDrawColor) X(SDL_, SetTextureAlphaMod) X(SDL_, SetTextureBlendMode) X(SDL_, SetTextureColorMod)    \
-  X(SDL_, SetWindowFullscreen)
+  X(SDL_, SetWindowFullscreen) X(SDL_, StartTextInput) X(SDL_, StopTextInput) X(SDL_, GetClipboardText)               \
+  X(SDL_, SetClipboardText) X(SDL_, free)
 #define QR_IMG_FUNCTIONS(X) X(IMG_, LoadSizedSVG_RW) X(IMG_, SavePNG_RW)
 #define QR_TTF_FUNCTIONS(X)                                                                                            \
   X(TTF_, CloseFont) X(TTF_, Init) X(TTF_, OpenFont) X(TTF_, RenderUTF8_Blended) X(TTF_, RenderUTF8_Blended_Wrapped)                    \

@@ -1,0 +1,4 @@
+# The local games service: one score report committed to the SQLite leaderboard store on disk.
+quillory_add_bench(bench_scores ${CMAKE_CURRENT_SOURCE_DIR}/results/ScoreReportBench.cpp)
+# A scroll view of 1,000 highscore-like rows: its scene walk while it scrolls.
+quillory_add_bench(bench_scroll ${CMAKE_CURRENT_SOURCE_DIR}/results/ScrollListBench.cpp)
