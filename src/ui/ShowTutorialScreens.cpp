@@ -3,6 +3,7 @@
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "runtime/Engine.h"
+#include "runtime/canvas/Button.h"
 #include "runtime/canvas/Canvas.h"
 #include "ui/IngameCanvas.h"
 #include "ui/InfoScreenBehavior.h"
@@ -10,6 +11,14 @@
 namespace quill {
 
 void ShowTutorialScreens::Start() {
+  if (openOnHelpButton)
+    if (LevelData* ld = GInstance::LD(engine()); qr::Alive(ld))
+      if (auto* hud = dynamic_cast<IngameCanvas*>(ld->canvas.Get()); hud && hud->HelpButton) {
+        helpButton_ = hud->HelpButton;
+        helpListener_ = hud->HelpButton->onClickEvent.AddListener([self = qr::Ref<ShowTutorialScreens>(this)] {
+          if (ShowTutorialScreens* s = self.Get()) s->OnOpenTutorialsPressed();
+        });
+      }
   if (!spawnOnLevelStart) return;
   if (!spawnOnTransitionEndEvent) {
     SpawnInfoScreen();
@@ -22,6 +31,7 @@ void ShowTutorialScreens::Start() {
 }
 
 void ShowTutorialScreens::OnDestroy() {
+  if (qr::Button* help = helpButton_.Get(); help && helpListener_) help->onClickEvent.RemoveListener(helpListener_);
   // A level left before its fade-in ended: the next scene's fade-in must not call into a sequence that is gone.
   if (GInstance* gi = GInstance::Get(engine()); gi && transitionListener_) gi->OnLvlTransitionEnd.RemoveListener(transitionListener_);
 }

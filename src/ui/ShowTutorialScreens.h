@@ -10,8 +10,9 @@
 #include "runtime/Template.h"
 
 namespace qr {
+class Button;
 class Canvas;
-}
+}  // namespace qr
 
 namespace quill {
 
@@ -46,6 +47,9 @@ class ShowTutorialScreens : public qr::Component {
   int JumpToIndex = 0;
   bool isTutorialScreen = true;
   std::vector<SInfoScreenConstructionData> tutorialScreens = std::vector<SInfoScreenConstructionData>(1);
+  // The level's HUD is a template the level cannot bind into: with this set, the HUD's help button reopens the
+  // sequence from its first page (OnOpenTutorialsPressed).
+  bool openOnHelpButton = false;
 
   // ---- state ----
   int currentScreenIndex = 0;  // -1 or past the end: the sequence is over
@@ -65,6 +69,8 @@ class ShowTutorialScreens : public qr::Component {
 
  private:
   int transitionListener_ = 0;
+  int helpListener_ = 0;
+  qr::Ref<qr::Button> helpButton_;
 };
 
 // Puts the skip button's own canvas on the highlight layer (order 1) so that it stays above the dimming.

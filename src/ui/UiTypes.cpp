@@ -97,6 +97,7 @@ void RegisterInfoScreens(qr::Registry& r) {
       .NotNegative()
       .Field("isTutorialScreen", &T::isTutorialScreen)
       .Field("tutorialScreens", &T::tutorialScreens)
+      .Field("openOnHelpButton", &T::openOnHelpButton)
       .Operation("SpawnInfoScreen", &T::SpawnInfoScreen)
       .Operation("Next", &T::Next)
       .Operation("Previous", &T::Previous)
