@@ -99,6 +99,7 @@ void ScoreScreenCanvas::ShowHighscores(int index) {
 
 void ScoreScreenCanvas::ShowResult() {
   highscoreWasActive = false;
+  Show(HighscorePanel, false);
   OnReturnToScoreClicked();
 }
 

@@ -29,6 +29,7 @@ namespace {
 // The shipped screen has ten bulbs and four counters; a screen authored with more counts them all.
 constexpr size_t kIdeaSlots = 10;
 constexpr size_t kToolSlots = 4;
+constexpr float kTickSlack = 1e-4f;  // seconds
 
 int32_t Saturate(int64_t v) {
   return static_cast<int32_t>(
@@ -195,7 +196,8 @@ void ScoreSubmitScreen::Update() {
 bool ScoreSubmitScreen::StageGate(bool useTimer, float tickTime) {
   if (useTimer) {
     ScoreCalcStepTimer += engine().time().DeltaTime();
-    if (ScoreCalcStepTimer < tickTime) return false;
+    // Frame times add up in float: five frames of 0.02 s must make a tick of 0.1 s, not fall a hair short of it.
+    if (ScoreCalcStepTimer < tickTime - kTickSlack) return false;
     ScoreCalcStepTimer = 0;
     return true;
   }
