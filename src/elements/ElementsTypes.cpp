@@ -178,6 +178,8 @@ void RegisterNetwork(qr::Registry& r) {
       .Range(1, 256)
       .Field("StartPosition", &L::StartPosition)
       .Field("EndPosition", &L::EndPosition)
+      .Field("startStakeholder", &L::startStakeholder)
+      .Field("endStakeholder", &L::endStakeholder)
       .Field("parentStakeholder", &L::parentStakeholder)
       .Operation("Activate", &L::Activate)
       .Operation("DeActivate", &L::DeActivate)

@@ -16,7 +16,8 @@ namespace qr {
 // - `texture`: a picture laid along the line, its width along the line and its height across it, repeated every
 //   `textureLength` (0: as long as the picture's own shape makes it at the drawn width). The vertex colour tints it.
 // - `dashLength` and `gapLength`: drawn pieces and the gaps between them; a dash length of 0 draws the line solid.
-//   `dashOffset` shifts the pattern along the line. Dashes end square at their length. A solid line without a
+//   The line begins `dashOffset` into its pattern (as an SVG stroke's dash offset), so a growing offset moves
+//   the dashes towards the first point. Dashes end square at their length. A solid line without a
 //   picture reaches half its width past its first and last points (lines meeting end to end leave no gap); dashed
 //   and pictured lines end at them.
 struct LineMaterial {

@@ -352,8 +352,10 @@ void EmitLine(const LineRenderer& lr, const PassMapping& m, DrawList& out) {
   pieces.clear();
   const float dash = mat.dashLength * m.ppu, gap = mat.gapLength * m.ppu, period = dash + gap;
   if (dash > 0 && gap > 0 && path.length / period <= kMaxLineParts) {
-    const float offset = std::fmod(mat.dashOffset * m.ppu, period);
-    for (float s = offset > 0 ? offset - period : offset; s < path.length; s += period) {
+    // The line begins `dashOffset` into its pattern, as an SVG stroke's dash offset does.
+    float into = std::fmod(mat.dashOffset * m.ppu, period);
+    if (into < 0) into += period;
+    for (float s = -into; s < path.length; s += period) {
       const float a = std::max(s, 0.0f), b = std::min(s + dash, path.length);
       if (b > a) pieces.emplace_back(a, b);
     }
