@@ -98,6 +98,9 @@ class Component : public Object {
   // Which pointer calls this component's class overrides, one bit each in the order declared above (enter, exit,
   // down, up, click, begin-drag, drag, end-drag, drop); all bits when not known.
   unsigned pointerHandlers() const { return pointerHandlers_; }
+  // Which of FixedUpdate, Update and LateUpdate (bits 0, 1, 2) this component's class overrides; all when not
+  // known. The engine's per-step walks visit only the components that do something there.
+  unsigned stepHandlers() const { return stepHandlers_; }
 
   // The object's sprites left every camera's view, or came into one again.
   virtual void OnBecameInvisible() {}
@@ -109,6 +112,7 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
   unsigned pointerHandlers_ = ~0u;
+  unsigned stepHandlers_ = ~0u;
   bool enabled_ = true;
   bool activeAndEnabled_ = false;
   bool awoken_ = false;
@@ -133,6 +137,20 @@ constexpr unsigned PointerHandlersOf() {
   bits |= std::is_same_v<decltype(&C::OnDrag), Fn> ? 0u : 1u << 6;
   bits |= std::is_same_v<decltype(&C::OnEndDrag), Fn> ? 0u : 1u << 7;
   bits |= std::is_same_v<decltype(&C::OnDrop), Fn> ? 0u : 1u << 8;
+  return bits;
+}
+
+inline constexpr unsigned kFixedUpdateHandler = 1u << 0;
+inline constexpr unsigned kUpdateHandler = 1u << 1;
+inline constexpr unsigned kLateUpdateHandler = 1u << 2;
+
+template <class C>
+constexpr unsigned StepHandlersOf() {
+  using Fn = void (Component::*)();
+  unsigned bits = 0;
+  bits |= std::is_same_v<decltype(&C::FixedUpdate), Fn> ? 0u : kFixedUpdateHandler;
+  bits |= std::is_same_v<decltype(&C::Update), Fn> ? 0u : kUpdateHandler;
+  bits |= std::is_same_v<decltype(&C::LateUpdate), Fn> ? 0u : kLateUpdateHandler;
   return bits;
 }
 

@@ -104,6 +104,8 @@ void Engine::OnComponentAttached(Component* c) {
   c->createSeq_ = ++seq_;
   components_.push_back(c);
   componentSeqs_.push_back(c->createSeq_);
+  for (unsigned k = 0; k < 3; ++k)
+    if (c->stepHandlers_ & (1u << k)) stepLists_[k].Add(c, c->createSeq_);
   GameObject* go = c->gameObject();
   if (go->placed_ && go->activeInHierarchy_ && !dynamic_cast<Transform*>(c)) {
     c->awoken_ = true;
@@ -411,6 +413,36 @@ void Engine::ReleaseSlot(Component* c) {
   if (slot != c) return;
   slot = nullptr;
   ++nullComponents_;
+  for (unsigned k = 0; k < 3; ++k)
+    if (c->stepHandlers_ & (1u << k)) stepLists_[k].Release(c, c->createSeq_);
+}
+
+void Engine::StepList::Add(Component* c, long long seq) {
+  items.push_back(c);
+  seqs.push_back(seq);
+}
+
+void Engine::StepList::Release(const Component* c, long long seq) {
+  auto it = std::lower_bound(seqs.begin(), seqs.end(), seq);
+  if (it == seqs.end() || *it != seq) return;
+  Component*& slot = items[static_cast<size_t>(it - seqs.begin())];
+  if (slot != c) return;
+  slot = nullptr;
+  ++nulls;
+}
+
+void Engine::StepList::Compact() {
+  if (nulls <= 64 || nulls * 2 <= items.size()) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i]) {
+      items[kept] = items[i];
+      seqs[kept] = seqs[i];
+      ++kept;
+    }
+  items.resize(kept);
+  seqs.resize(kept);
+  nulls = 0;
 }
 
 void Engine::CompactDestroyed() {
@@ -431,6 +463,8 @@ void Engine::CompactDestroyed() {
     componentSeqs_.resize(kept);
     nullComponents_ = 0;
   }
+  if (iterating_ == 0)
+    for (StepList& list : stepLists_) list.Compact();
 }
 
 void Engine::ProcessDestroyQueue() {
@@ -541,8 +575,9 @@ void Engine::FixedStep() {
   time_.fixedTime_ += time_.fixedDeltaTime_;
   RunPendingStarts();
   ++iterating_;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  const std::vector<Component*>& fixed = stepLists_[0].items;
+  for (size_t i = 0; i < fixed.size(); ++i) {
+    Component* c = fixed[i];
     if (c && c->activeAndEnabled_ && c->started_) c->FixedUpdate();
   }
   --iterating_;
@@ -580,15 +615,17 @@ void Engine::Frame(double realDelta) {
 
   RunPendingStarts();
   ++iterating_;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  const std::vector<Component*>& update = stepLists_[1].items;
+  for (size_t i = 0; i < update.size(); ++i) {
+    Component* c = update[i];
     if (c && c->activeAndEnabled_ && c->started_) c->Update();
   }
   --iterating_;
   ProcessDelayed();
   ++iterating_;
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  const std::vector<Component*>& late = stepLists_[2].items;
+  for (size_t i = 0; i < late.size(); ++i) {
+    Component* c = late[i];
     if (c && c->activeAndEnabled_ && c->started_) c->LateUpdate();
   }
   --iterating_;

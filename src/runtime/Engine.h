@@ -280,6 +280,17 @@ class Engine {
   // is found by binary search and destroying one object costs the same in a scene of any size.
   std::vector<long long> componentSeqs_;
   size_t nullComponents_ = 0;
+  // The components whose class overrides FixedUpdate, Update and LateUpdate, each in creation order as in
+  // components_: most components (transforms, renderers, layout) do nothing there, and a scene has a thousand.
+  struct StepList {
+    std::vector<Component*> items;
+    std::vector<long long> seqs;
+    size_t nulls = 0;
+    void Add(Component* c, long long seq);
+    void Release(const Component* c, long long seq);
+    void Compact();
+  };
+  StepList stepLists_[3];
   int iterating_ = 0;
   std::vector<std::pair<Component*, std::weak_ptr<Object>>> pendingStarts_;
   bool sceneStartBatch_ = false;

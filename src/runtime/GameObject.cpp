@@ -23,7 +23,10 @@ Component* GameObject::Attach(std::shared_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   if (!raw->type_) raw->type_ = engine_->registry().Find(std::type_index(typeid(*raw)));
-  if (raw->type_) raw->pointerHandlers_ = raw->type_->pointerHandlers;
+  if (raw->type_) {
+    raw->pointerHandlers_ = raw->type_->pointerHandlers;
+    raw->stepHandlers_ = raw->type_->stepHandlers;
+  }
   components_.push_back(std::move(c));
   if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) transform_ = t;
   engine_->OnComponentAttached(raw);

@@ -253,4 +253,61 @@ TEST_F(Lifecycle, ActionListsCallBoundOperations) {
   probes[0]->onPing.Invoke();
 }
 
+// Only the per-step calls a class overrides are made, so the walks skip the others; what a class inherits from a
+// base that overrides counts as overridden, and a component of a class the engine cannot see into gets every call.
+class OnlyUpdates : public Component {
+ public:
+  std::string label;
+  void Update() override { Calls().push_back(label + ":Update"); }
+};
+class InheritsUpdates : public OnlyUpdates {};
+class OnlyFixed : public Component {
+ public:
+  std::string label;
+  void FixedUpdate() override { Calls().push_back(label + ":FixedUpdate"); }
+};
+class Unregistered : public Component {
+ public:
+  std::string label;
+  void FixedUpdate() override { Calls().push_back(label + ":FixedUpdate"); }
+  void LateUpdate() override { Calls().push_back(label + ":LateUpdate"); }
+};
+
+TEST_F(Lifecycle, StepCallsKeepCreationOrderAcrossKindsAndDestructions) {
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 200; ++i) {
+    GameObject* go = engine->CreateObject("o" + std::to_string(i));
+    const std::string label = std::to_string(i);
+    switch (i % 4) {
+      case 0: go->AddComponent<OnlyUpdates>()->label = label; break;
+      case 1: go->AddComponent<InheritsUpdates>()->label = label; break;
+      case 2: go->AddComponent<OnlyFixed>()->label = label; break;
+      default: {
+        auto unknown = std::make_shared<Unregistered>();
+        unknown->label = label;
+        go->AddComponent(std::shared_ptr<Component>(unknown));
+      }
+    }
+    objects.push_back(go);
+  }
+  auto expected = [&](int from) {
+    V want;
+    for (int i = from; i < 200; ++i)
+      if (i % 4 == 2 || i % 4 == 3) want.push_back(std::to_string(i) + ":FixedUpdate");
+    for (int i = from; i < 200; ++i)
+      if (i % 4 <= 1) want.push_back(std::to_string(i) + ":Update");
+    for (int i = from; i < 200; ++i)
+      if (i % 4 == 3) want.push_back(std::to_string(i) + ":LateUpdate");
+    return want;
+  };
+  engine->Frame();
+  EXPECT_EQ(Take(), expected(0));
+  // Most of them go at once (the lists are compacted), the rest keep their order.
+  for (int i = 0; i < 150; ++i) engine->Destroy(objects[static_cast<size_t>(i)]);
+  engine->Frame();
+  Take();
+  engine->Frame();
+  EXPECT_EQ(Take(), expected(150));
+}
+
 }  // namespace
