@@ -343,6 +343,7 @@ void Engine::DestroyComponentNow(Component* c) {
     c->keepOwner_ = std::static_pointer_cast<GameObject>(go->shared_from_this());
     std::shared_ptr<Component> last = std::move(*it);
     comps.erase(it);
+    go->ComponentsChanged();
   }
 }
 
@@ -403,6 +404,7 @@ void Engine::DestroyObjectNow(GameObject* go) {
         released.push_back(c);
       }
     std::erase_if(g->components_, [](auto& c) { return !dynamic_cast<Transform*>(c.get()); });
+    g->ComponentsChanged();
   }
 }
 

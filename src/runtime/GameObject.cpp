@@ -28,9 +28,15 @@ Component* GameObject::Attach(std::shared_ptr<Component> c) {
     raw->stepHandlers_ = raw->type_->stepHandlers;
   }
   components_.push_back(std::move(c));
+  ComponentsChanged();
   if (auto* t = dynamic_cast<Transform*>(raw); t && !transform_) transform_ = t;
   engine_->OnComponentAttached(raw);
   return raw;
+}
+
+void GameObject::ComponentsChanged() {
+  static unsigned long long serial = 0;
+  componentsSerial_ = ++serial;
 }
 
 void GameObject::SetActive(bool value) {

@@ -85,6 +85,9 @@ class GameObject final : public Object {
   }
 
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component joins or leaves this object, and is never the same for two objects: what was
+  // looked up among the components stays good while it reads the same.
+  unsigned long long componentsSerial() const { return componentsSerial_; }
   GameObject* parentObject() const;
 
  private:
@@ -110,6 +113,8 @@ class GameObject final : public Object {
   Scene* scene_ = nullptr;
   Transform* transform_ = nullptr;
   std::vector<std::shared_ptr<Component>> components_;
+  unsigned long long componentsSerial_ = 0;
+  void ComponentsChanged();
   long long createSeq_ = 0;
 };
 

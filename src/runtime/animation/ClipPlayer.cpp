@@ -144,6 +144,15 @@ Asset<Sprite> ClipPlayer::ResolveSprite(GameObject& go, const std::string& path)
   return sprite;
 }
 
+const std::vector<IAnimatedVisual*>& ClipPlayer::VisualsOf(GameObject& go) {
+  if (visualsOf_ != &go || visualsSerial_ != go.componentsSerial()) {
+    visuals_ = go.GetComponents<IAnimatedVisual>();
+    visualsOf_ = &go;
+    visualsSerial_ = go.componentsSerial();
+  }
+  return visuals_;
+}
+
 void ClipPlayer::Apply(GameObject& go) {
   if (!clip_) return;
   const float t = ClipTime();
@@ -189,7 +198,7 @@ void ClipPlayer::Apply(GameObject& go) {
   const int sprite = clip_->SpriteIndexAt(t + static_cast<float>(kTimeSlack));
   const bool newSprite = sprite >= 0 && (sprite != appliedSprite_ || clip_ != appliedSpriteClip_);
   if (!hasColor && !newSprite) return;
-  std::vector<IAnimatedVisual*> visuals = go.GetComponents<IAnimatedVisual>();
+  const std::vector<IAnimatedVisual*>& visuals = VisualsOf(go);
   if (hasColor) {
     Color c = clip_->color.Evaluate(t);
     for (IAnimatedVisual* v : visuals) v->SetAnimatedColor(c);

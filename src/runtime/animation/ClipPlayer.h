@@ -69,6 +69,12 @@ class ClipPlayer {
   bool scaleApplied_ = false;
   int appliedSprite_ = -1;
   const AnimationClip* appliedSpriteClip_ = nullptr;
+  // The object's animated visuals, looked up again only when its components change (a colour curve writes them
+  // every frame).
+  const std::vector<IAnimatedVisual*>& VisualsOf(GameObject& go);
+  const GameObject* visualsOf_ = nullptr;
+  unsigned long long visualsSerial_ = 0;
+  std::vector<IAnimatedVisual*> visuals_;
   std::map<std::string, Asset<Sprite>> sprites_;
   std::vector<size_t> reportedEvents_;  // events already reported as having no receiver
 };

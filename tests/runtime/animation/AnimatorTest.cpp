@@ -347,6 +347,27 @@ TEST_F(AnimatorTest, ColourAndSpriteGoToEveryAnimatedVisual) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(AnimatorTest, VisualsAddedOrDestroyedWhileAColourPlaysAreFollowed) {
+  auto* obj = engine->CreateObject("Lamp");
+  auto* first = obj->AddComponent<FakeVisual>();
+  auto* a = obj->AddComponent<Animator>();
+  a->SetController(Controller(R"({"format":1,"states":[{"name":"Glow","clip":{"length":1,"loop":true,
+        "color":[{"time":0,"value":"#000000"},{"time":1,"value":"#FFFFFF"}]}}]})"));
+  RunFrames(*engine, 10);
+  EXPECT_GT(first->color.r, 0.1f);
+  // One that joins later is coloured from its first frame on.
+  auto* later = obj->AddComponent<FakeVisual>();
+  engine->Frame();
+  EXPECT_EQ(later->color, first->color);
+  // One that leaves is no longer written (it may be gone from memory).
+  engine->Destroy(first);
+  engine->Frame();
+  const Color before = later->color;
+  engine->Frame();
+  EXPECT_NE(later->color, before);
+  EXPECT_EQ(obj->GetComponents<FakeVisual>().size(), 1u);
+}
+
 TEST_F(AnimatorTest, AnimatorFromSceneDataCallsItsObjectsOperations) {
   auto dir = testing_support::TempDir("anim-scene");
   anim_test::WriteFile(dir / "animations/blink.json", R"({"format":1,
