@@ -67,6 +67,7 @@ Engine::~Engine() {
   }
   ProcessDestroyQueue();
   objects_.clear();
+  systemCache_.clear();
   systems_.clear();
   Log::RemoveSink(logSink_);
   std::erase(LiveEngines(), this);

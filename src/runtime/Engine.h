@@ -191,8 +191,15 @@ class Engine {
   }
   template <class S>
   S* GetSystem() const {
+    // Systems are only ever added, so the first one of a kind stays the first: it is looked up once.
+    const size_t slot = SingletonSlot<SystemSlotTag<S>>();
+    if (slot < systemCache_.size() && systemCache_[slot]) return static_cast<S*>(systemCache_[slot]);
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<S*>(s.get())) return t;
+      if (auto* t = dynamic_cast<S*>(s.get())) {
+        if (systemCache_.size() <= slot) systemCache_.resize(slot + 1, nullptr);
+        systemCache_[slot] = t;
+        return t;
+      }
     return nullptr;
   }
 
@@ -310,6 +317,9 @@ class Engine {
   long long seq_ = 0;
 
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  template <class S>
+  struct SystemSlotTag {};
+  mutable std::vector<void*> systemCache_;  // by slot: the system GetSystem<S> found, as an S*
   static size_t NewSingletonSlot();
   // Game code asks every step (is the game paused?): a numbered slot per type, not a hashed type name.
   template <class T>

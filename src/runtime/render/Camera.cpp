@@ -7,17 +7,30 @@
 
 namespace qr {
 
-Camera* Camera::main(Engine& engine) {
+namespace {
+// Game code asks for the main camera several times a step per idea: the list is walked in place, and the project's
+// tag list searched only when a camera carries the tag.
+Camera* MainAmong(Engine& engine, const std::vector<Camera*>& cameras) {
   Camera* first = nullptr;
-  bool tagged = engine.project().tags.end() !=
-                std::find(engine.project().tags.begin(), engine.project().tags.end(), "MainCamera");
-  RenderSystem* rs = RenderSystem::Of(engine);
-  for (Camera* c : rs ? rs->cameras() : engine.FindObjectsOfType<Camera>()) {
+  int tagged = -1;  // not looked up yet
+  for (Camera* c : cameras) {
     if (!c->isActiveAndEnabled()) continue;
-    if (tagged && c->gameObject()->CompareTag("MainCamera")) return c;
+    if (c->gameObject()->CompareTag("MainCamera")) {
+      if (tagged < 0) {
+        const auto& tags = engine.project().tags;
+        tagged = std::find(tags.begin(), tags.end(), "MainCamera") != tags.end() ? 1 : 0;
+      }
+      if (tagged == 1) return c;
+    }
     if (!first) first = c;
   }
   return first;
+}
+}  // namespace
+
+Camera* Camera::main(Engine& engine) {
+  if (RenderSystem* rs = RenderSystem::Of(engine)) return MainAmong(engine, rs->cameras());
+  return MainAmong(engine, engine.FindObjectsOfType<Camera>());
 }
 
 void Camera::OnEnable() {
