@@ -1,6 +1,8 @@
 #include "runtime/Json.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <unordered_set>
 
@@ -214,9 +216,240 @@ bool SplitPath(std::string_view path, std::vector<PathStep>& steps) {
   return true;
 }
 
+// Reads what nearly every data file is: ASCII text within the depth limit, no key twice, numbers in range, in a
+// single pass straight into the document. At anything else it gives up, and the library's parser reads the text
+// again, so every refusal and its reason are the library's own; what it accepts, it builds exactly as the library
+// would (the same value kinds, the same correctly rounded doubles).
+class QuickReader {
+ public:
+  explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Document(Json& out) {
+    SkipSpace();
+    if (!Value(out, 0)) return false;
+    SkipSpace();
+    return p_ == end_;
+  }
+
+ private:
+  void SkipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool Value(Json& out, int depth) {
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '{': return Object(out, depth);
+      case '[': return Array(out, depth);
+      case '"': {
+        std::string s;
+        if (!String(s)) return false;
+        out = Json(std::move(s));
+        return true;
+      }
+      case 't': out = Json(true); return Literal("true");
+      case 'f': out = Json(false); return Literal("false");
+      case 'n': out = Json(nullptr); return Literal("null");
+      default: return Number(out);
+    }
+  }
+
+  bool Object(Json& out, int depth) {
+    if (depth >= kMaxJsonDepth) return false;
+    ++p_;
+    out = Json::object();
+    auto& obj = static_cast<Builder::Object&>(out.get_ref<Json::object_t&>());
+    std::unordered_set<std::string> keys;  // once the object is large
+    SkipSpace();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    while (true) {
+      SkipSpace();
+      std::string key;
+      if (!String(key)) return false;
+      if (obj.size() < 32) {
+        for (const auto& kv : obj)
+          if (kv.first == key) return false;
+      } else {
+        if (keys.empty())
+          for (const auto& kv : obj) keys.insert(kv.first);
+        if (!keys.insert(key).second) return false;
+      }
+      SkipSpace();
+      if (p_ >= end_ || *p_ != ':') return false;
+      ++p_;
+      SkipSpace();
+      obj.emplace_back(std::move(key), Json());
+      if (!Value(obj.back().second, depth + 1)) return false;
+      SkipSpace();
+      if (p_ >= end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != '}') return false;
+      ++p_;
+      return true;
+    }
+  }
+
+  bool Array(Json& out, int depth) {
+    if (depth >= kMaxJsonDepth) return false;
+    ++p_;
+    out = Json::array();
+    auto& arr = out.get_ref<Json::array_t&>();
+    SkipSpace();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    while (true) {
+      SkipSpace();
+      arr.emplace_back();
+      if (!Value(arr.back(), depth + 1)) return false;
+      SkipSpace();
+      if (p_ >= end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != ']') return false;
+      ++p_;
+      return true;
+    }
+  }
+
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool String(std::string& out) {
+    if (p_ >= end_ || *p_ != '"') return false;
+    ++p_;
+    const char* run = p_;
+    while (true) {
+      if (p_ >= end_) return false;
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.append(run, p_);
+        ++p_;
+        return true;
+      }
+      // Control characters are refused and other bytes checked as UTF-8 by the library.
+      if (c < 0x20 || c >= 0x80) return false;
+      if (c != '\\') {
+        ++p_;
+        continue;
+      }
+      out.append(run, p_);
+      if (end_ - p_ < 2) return false;
+      const char e = p_[1];
+      p_ += 2;
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          if (end_ - p_ < 4) return false;
+          int code = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int h = Hex(p_[i]);
+            if (h < 0) return false;
+            code = code * 16 + h;
+          }
+          p_ += 4;
+          if (code >= 0xD800 && code <= 0xDFFF) return false;  // surrogate pairs: the library's business
+          if (code < 0x80) {
+            out += static_cast<char>(code);
+          } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+          } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+          }
+          break;
+        }
+        default: return false;
+      }
+      run = p_;
+    }
+  }
+
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+  bool Number(Json& out) {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ >= end_ || !Digit(*p_)) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ < end_ && Digit(*p_)) ++p_;
+    }
+    const char* integerEnd = p_;
+    bool whole = true;
+    if (p_ < end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (p_ >= end_ || !Digit(*p_)) return false;
+      while (p_ < end_ && Digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ >= end_ || !Digit(*p_)) return false;
+      while (p_ < end_ && Digit(*p_)) ++p_;
+    }
+    if (whole) {
+      // Integers beyond 64 bits become doubles in the library: left to it.
+      unsigned long long v = 0;
+      for (const char* q = negative ? start + 1 : start; q < integerEnd; ++q) {
+        const unsigned digit = static_cast<unsigned>(*q - '0');
+        if (v > (~0ull - digit) / 10) return false;
+        v = v * 10 + digit;
+      }
+      if (!negative) {
+        out = Json(static_cast<Json::number_unsigned_t>(v));
+        return true;
+      }
+      if (v > 9223372036854775808ull) return false;
+      out = Json(v == 9223372036854775808ull ? std::numeric_limits<Json::number_integer_t>::min()
+                                             : -static_cast<Json::number_integer_t>(v));
+      return true;
+    }
+    double d = 0;
+    const auto [end, ec] = std::from_chars(start, p_, d);
+    if (ec != std::errc() || end != p_ || !std::isfinite(d)) return false;
+    out = Json(d);
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
 }  // namespace
 
-bool ParseJsonText(std::string_view text, Json& out, std::string& reason) {
+bool ParseJsonTextWithLibrary(std::string_view text, Json& out, std::string& reason) {
   out = Json();
   Builder builder(out);
   bool ok = false;
@@ -242,6 +475,11 @@ bool ParseJsonText(std::string_view text, Json& out, std::string& reason) {
   }
   out = Json();
   return false;
+}
+
+bool ParseJsonText(std::string_view text, Json& out, std::string& reason) {
+  if (QuickReader(text).Document(out)) return true;
+  return ParseJsonTextWithLibrary(text, out, reason);
 }
 
 std::string JsonTypeName(const Json& j) {

@@ -18,6 +18,9 @@ inline constexpr int kMaxJsonDepth = 128;
 // Parses a data file's text. False with the reason on a syntax error ("malformed JSON at line 3, column 7: ..."),
 // a key given twice in one object, nesting deeper than kMaxJsonDepth, or a number beyond double's range.
 bool ParseJsonText(std::string_view text, Json& out, std::string& reason);
+// The same through the JSON library's own parser alone (ParseJsonText reads the usual file in one quicker pass and
+// leaves everything else to this); the two give the same document and the same reason for any text.
+bool ParseJsonTextWithLibrary(std::string_view text, Json& out, std::string& reason);
 
 // "the string \"x\"", "the integer 3", "an object": what a value is, for error lines.
 std::string JsonTypeName(const Json& j);
