@@ -1,5 +1,9 @@
 #include "runtime/Assets.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -46,25 +50,51 @@ bool PlainName(std::string_view name) { return name.find('\0') == std::string_vi
 }  // namespace
 
 bool ReadFileText(const fs::path& file, std::string& out, std::string& reason) {
-  reason = PlainFileProblem(file);
-  if (!reason.empty()) return false;
-  errno = 0;
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    reason = SystemReason(errno);
+  // A run reads a couple of hundred small files: one open, the kind checked on the open file, and reads of its
+  // size. Opening never waits (a pipe with no writer) and never takes a terminal; what cannot be opened is
+  // explained as a look at the path explains it.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    reason = PlainFileProblem(file);
+    if (reason.empty()) reason = SystemReason(err);
     return false;
   }
-  std::string text;
-  char buffer[1 << 16];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
     reason = SystemReason(err);
     return false;
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    reason = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a plain file";
+    return false;
+  }
+  std::string text;
+  // One more byte than the file holds, so that a file read whole ends with the read that finds its end.
+  size_t capacity = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1;
+  text.resize(capacity);
+  size_t used = 0;
+  int err = 0;
+  while (true) {
+    if (used == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+    if (n > 0) {
+      used += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno ? errno : EIO;
+    break;
+  }
+  ::close(fd);
+  if (err) {
+    reason = SystemReason(err);
+    return false;
+  }
+  text.resize(used);
   out = std::move(text);
   return true;
 }
@@ -205,13 +235,16 @@ std::shared_ptr<const void> AssetDb::LoadAny(std::type_index type, const std::st
     errors.push_back(Quote(rel) + ": asset paths are relative to the data folder and stay inside it");
     return nullptr;
   }
-  if (Missing(file)) {
-    errors.push_back("the reference points nowhere: no asset file " + Quote(rel) + " in the data folder");
-    return nullptr;
-  }
-  if (std::string problem = DataFileProblem(file); !problem.empty()) {
-    errors.push_back(Quote(rel) + " cannot be read: " + problem);
-    return nullptr;
+  // A plain file inside the data folder (nearly always) is neither missing nor a problem.
+  if (!PlainInside(file)) {
+    if (Missing(file)) {
+      errors.push_back("the reference points nowhere: no asset file " + Quote(rel) + " in the data folder");
+      return nullptr;
+    }
+    if (std::string problem = DataFileProblem(file); !problem.empty()) {
+      errors.push_back(Quote(rel) + " cannot be read: " + problem);
+      return nullptr;
+    }
   }
   auto asset = (*loader)(*this, file, rel, errors);
   if (asset) cache_[key] = asset;
