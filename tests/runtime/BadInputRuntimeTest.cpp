@@ -1,5 +1,8 @@
 // The engine under input that would make it spin, grow without bound or read where it should not: time scales and
 // steps, big scenes, long replays, data files that are not plain files inside the data folder, fonts.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -240,6 +243,46 @@ TEST(DataFiles, OnlyPlainFilesInsideTheDataFolderAreRead) {
   std::string text, reason;
   EXPECT_FALSE(ReadFileText(data / "sprites" / "folder.svg", text, reason));
   EXPECT_EQ(reason, "a folder, not a file");
+  fs::remove_all(root);
+}
+
+// Files are read with one open: whatever sits at the path, the read neither waits nor misreads, and says why not.
+TEST(ReadFileText, ReadsWholeFilesAndRefusesWhatIsNoFileWithoutWaiting) {
+  fs::path root = testing_support::TempDir("read-file-text");
+  std::string big(200000, 'x');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+  std::ofstream(root / "big.txt", std::ios::binary) << big;
+  std::ofstream(root / "empty.txt");
+  ASSERT_EQ(mkfifo((root / "pipe.json").c_str(), 0644), 0);
+  fs::create_directories(root / "folder.json");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string sockPath = (root / "sock.json").string();
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::copy(sockPath.begin(), sockPath.end(), addr.sun_path);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+  std::string text = "left over", reason;
+  ASSERT_TRUE(ReadFileText(root / "big.txt", text, reason)) << reason;
+  EXPECT_EQ(text, big);
+  ASSERT_TRUE(ReadFileText(root / "empty.txt", text, reason)) << reason;
+  EXPECT_EQ(text, "");
+  text = "kept";
+  // A pipe nobody writes to would block a plain open for ever.
+  EXPECT_FALSE(ReadFileText(root / "pipe.json", text, reason));
+  EXPECT_EQ(reason, "not a plain file");
+  EXPECT_FALSE(ReadFileText(root / "sock.json", text, reason));
+  EXPECT_EQ(reason, "not a plain file");
+  EXPECT_FALSE(ReadFileText(root / "folder.json", text, reason));
+  EXPECT_EQ(reason, "a folder, not a file");
+  EXPECT_FALSE(ReadFileText(root / "missing.json", text, reason));
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_FALSE(ReadFileText(root / "big.txt" / "below", text, reason));
+  EXPECT_EQ(reason, "Not a directory");
+  EXPECT_EQ(text, "kept");
+  close(sock);
   fs::remove_all(root);
 }
 
