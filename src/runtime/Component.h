@@ -98,9 +98,10 @@ class Component : public Object {
   // Which pointer calls this component's class overrides, one bit each in the order declared above (enter, exit,
   // down, up, click, begin-drag, drag, end-drag, drop); all bits when not known.
   unsigned pointerHandlers() const { return pointerHandlers_; }
-  // Which of FixedUpdate, Update and LateUpdate (bits 0, 1, 2) this component's class overrides; all when not
-  // known. The engine's per-step walks visit only the components that do something there.
-  unsigned stepHandlers() const { return stepHandlers_; }
+  // Which of the per-step, trigger and visibility calls this component's class overrides (the k...Handler bits
+  // below); all when not known. The engine's walks and the systems' deliveries skip the components that would do
+  // nothing.
+  unsigned callHandlers() const { return callHandlers_; }
 
   // The object's sprites left every camera's view, or came into one again.
   virtual void OnBecameInvisible() {}
@@ -112,7 +113,7 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
   unsigned pointerHandlers_ = ~0u;
-  unsigned stepHandlers_ = ~0u;
+  unsigned callHandlers_ = ~0u;
   bool enabled_ = true;
   bool activeAndEnabled_ = false;
   bool awoken_ = false;
@@ -143,14 +144,25 @@ constexpr unsigned PointerHandlersOf() {
 inline constexpr unsigned kFixedUpdateHandler = 1u << 0;
 inline constexpr unsigned kUpdateHandler = 1u << 1;
 inline constexpr unsigned kLateUpdateHandler = 1u << 2;
+inline constexpr unsigned kTriggerEnterHandler = 1u << 3;
+inline constexpr unsigned kTriggerStayHandler = 1u << 4;
+inline constexpr unsigned kTriggerExitHandler = 1u << 5;
+inline constexpr unsigned kBecameVisibleHandler = 1u << 6;
+inline constexpr unsigned kBecameInvisibleHandler = 1u << 7;
 
 template <class C>
-constexpr unsigned StepHandlersOf() {
+constexpr unsigned CallHandlersOf() {
   using Fn = void (Component::*)();
+  using TriggerFn = void (Component::*)(Collider2D&);
   unsigned bits = 0;
   bits |= std::is_same_v<decltype(&C::FixedUpdate), Fn> ? 0u : kFixedUpdateHandler;
   bits |= std::is_same_v<decltype(&C::Update), Fn> ? 0u : kUpdateHandler;
   bits |= std::is_same_v<decltype(&C::LateUpdate), Fn> ? 0u : kLateUpdateHandler;
+  bits |= std::is_same_v<decltype(&C::OnTriggerEnter2D), TriggerFn> ? 0u : kTriggerEnterHandler;
+  bits |= std::is_same_v<decltype(&C::OnTriggerStay2D), TriggerFn> ? 0u : kTriggerStayHandler;
+  bits |= std::is_same_v<decltype(&C::OnTriggerExit2D), TriggerFn> ? 0u : kTriggerExitHandler;
+  bits |= std::is_same_v<decltype(&C::OnBecameVisible), Fn> ? 0u : kBecameVisibleHandler;
+  bits |= std::is_same_v<decltype(&C::OnBecameInvisible), Fn> ? 0u : kBecameInvisibleHandler;
   return bits;
 }
 

@@ -83,6 +83,7 @@ GameObject* Engine::NewObject(std::string name, Scene* scene) {
   objects_.push_back(std::move(go));
   auto transform = std::make_shared<Transform>();
   transform->pointerHandlers_ = 0;
+  transform->callHandlers_ = CallHandlersOf<Transform>();
   raw->Attach(std::move(transform));
   return raw;
 }
@@ -106,7 +107,7 @@ void Engine::OnComponentAttached(Component* c) {
   components_.push_back(c);
   componentSeqs_.push_back(c->createSeq_);
   for (unsigned k = 0; k < 3; ++k)
-    if (c->stepHandlers_ & (1u << k)) stepLists_[k].Add(c, c->createSeq_);
+    if (c->callHandlers_ & (1u << k)) stepLists_[k].Add(c, c->createSeq_);
   GameObject* go = c->gameObject();
   if (go->placed_ && go->activeInHierarchy_ && !dynamic_cast<Transform*>(c)) {
     c->awoken_ = true;
@@ -417,7 +418,7 @@ void Engine::ReleaseSlot(Component* c) {
   slot = nullptr;
   ++nullComponents_;
   for (unsigned k = 0; k < 3; ++k)
-    if (c->stepHandlers_ & (1u << k)) stepLists_[k].Release(c, c->createSeq_);
+    if (c->callHandlers_ & (1u << k)) stepLists_[k].Release(c, c->createSeq_);
 }
 
 void Engine::StepList::Add(Component* c, long long seq) {

@@ -25,7 +25,7 @@ Component* GameObject::Attach(std::shared_ptr<Component> c) {
   if (!raw->type_) raw->type_ = engine_->registry().Find(std::type_index(typeid(*raw)));
   if (raw->type_) {
     raw->pointerHandlers_ = raw->type_->pointerHandlers;
-    raw->stepHandlers_ = raw->type_->stepHandlers;
+    raw->callHandlers_ = raw->type_->callHandlers;
   }
   components_.push_back(std::move(c));
   ComponentsChanged();

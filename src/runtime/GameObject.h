@@ -42,7 +42,7 @@ class GameObject final : public Object {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     raw->pointerHandlers_ = PointerHandlersOf<T>();
-    raw->stepHandlers_ = StepHandlersOf<T>();
+    raw->callHandlers_ = CallHandlersOf<T>();
     Attach(std::move(c));
     return raw;
   }

@@ -79,7 +79,8 @@ struct Quaternion {
     return {0, 0, std::sin(h), std::cos(h)};
   }
   float ZDegrees() const { return 2.0f * std::atan2(z, w) * kRad2Deg; }
-  float ZRadians() const { return 2.0f * std::atan2(z, w); }
+  // Most things are not turned: atan2(+-0, w > 0) is +-0 exactly, so the library call is skipped for them.
+  float ZRadians() const { return z == 0 && w > 0 ? 2.0f * z : 2.0f * std::atan2(z, w); }
 
   Quaternion operator*(const Quaternion& o) const {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
@@ -88,7 +89,8 @@ struct Quaternion {
   Quaternion Inverse() const { return {-x, -y, -z, w}; }
   Vector3 Rotate(Vector3 v) const {
     float a = ZRadians();
-    float c = std::cos(a), s = std::sin(a);
+    // cos(+-0) is 1 and sin(+-0) is +-0 exactly.
+    float c = a == 0 ? 1.0f : std::cos(a), s = a == 0 ? a : std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
   }
   bool operator==(const Quaternion& o) const {

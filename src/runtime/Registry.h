@@ -207,8 +207,8 @@ struct TypeInfo {
   // up, click, begin-drag, drag, end-drag, drop): the event system passes an event up to the parent object when no
   // component of the hit object handles it. Unknown = all.
   unsigned pointerHandlers = ~0u;
-  // Which of FixedUpdate, Update and LateUpdate the type overrides (Component::stepHandlers). Unknown = all.
-  unsigned stepHandlers = ~0u;
+  // Which of the per-step, trigger and visibility calls the type overrides (Component::callHandlers). Unknown = all.
+  unsigned callHandlers = ~0u;
 
   const FieldInfo* FindField(std::string_view n) const;
   int FieldIndex(std::string_view n) const;
@@ -434,7 +434,7 @@ class Registry {
     }
     info.isInstance = [](const qr::Component* c) { return dynamic_cast<const C*>(c) != nullptr; };
     info.pointerHandlers = qr::PointerHandlersOf<C>();
-    info.stepHandlers = qr::StepHandlersOf<C>();
+    info.callHandlers = qr::CallHandlersOf<C>();
     return TypeBuilder<C>(*this, info);
   }
 

@@ -904,8 +904,13 @@ void PhysicsWorld::SceneLoaded(Scene&) {
 
 void PhysicsWorld::Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject) {
   GameObject* go = self.gameObject();
+  const unsigned handler = kind == 0 ? kTriggerEnterHandler : kind == 1 ? kTriggerStayHandler : kTriggerExitHandler;
   auto send = [&](GameObject* target) {
     if (!target || target->IsDestroyed()) return;
+    // Most objects that overlap have nothing that listens (a stay is sent every step for every pair).
+    bool listens = false;
+    for (auto& comp : target->components()) listens |= (comp->callHandlers() & handler) != 0;
+    if (!listens) return;
     auto comps = target->components();  // a call may add components
     for (auto& comp : comps) {
       if (comp->IsDestroyed() || !comp->isActiveAndEnabled()) continue;

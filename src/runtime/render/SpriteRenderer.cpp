@@ -61,9 +61,11 @@ Bounds SpriteRenderer::bounds() const {
   float w = size.x * std::abs(s.x), h = size.y * std::abs(s.y);
   // Pivot offset of the picture's centre, then the rotated box's extents.
   Vector3 off{(0.5f - pivot.x) * size.x * s.x, (0.5f - pivot.y) * size.y * s.y, 0};
-  float a = t->rotation().ZRadians();
-  float c = std::abs(std::cos(a)), sn = std::abs(std::sin(a));
-  Vector3 centre = pos + t->rotation().Rotate(off);
+  // The rotation is worked out once (it walks every parent) and turns the offset as Quaternion::Rotate would.
+  const float a = t->rotation().ZRadians();
+  const float ca = a == 0 ? 1.0f : std::cos(a), sa = a == 0 ? a : std::sin(a);
+  float c = std::abs(ca), sn = std::abs(sa);
+  Vector3 centre = pos + Vector3{off.x * ca - off.y * sa, off.x * sa + off.y * ca, off.z};
   return {{centre.x, centre.y}, {(w * c + h * sn) * 0.5f, (w * sn + h * c) * 0.5f}};
 }
 

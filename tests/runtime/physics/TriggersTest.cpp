@@ -46,6 +46,34 @@ TEST_F(Triggers, EnterOnceStayEveryFollowingStepExitOnce) {
   EXPECT_TRUE(Take().empty());
 }
 
+// Deliveries skip objects where nothing overrides the call; what does override it still hears every call, also
+// through a base class, and a component of a class the engine cannot see into hears all of them.
+class StayOnly : public Component {
+ public:
+  explicit StayOnly(Strings* out) : out_(out) {}
+  void OnTriggerStay2D(Collider2D& o) override { out_->push_back(gameObject()->name() + ":Stay:" + o.gameObject()->name()); }
+  Strings* out_;
+};
+class InheritedStay : public StayOnly {
+ public:
+  using StayOnly::StayOnly;
+};
+
+TEST_F(Triggers, ListenersOfSomeCallsHearThoseAndOnlyThose) {
+  Load(R"({"name":"Zone","components":[{"type":"BoxCollider2D","size":[2,2],"isTrigger":true}]},
+          {"name":"Ball","position":[-5,0],"components":[{"type":"Rigidbody2D","gravityScale":0},{"type":"CircleCollider2D","radius":0.25}]})");
+  Obj("Zone")->AddComponent<InheritedStay>(&log);
+  Obj("Ball")->AddComponent(std::shared_ptr<Component>(std::make_shared<TriggerLog>(&log)));
+  MoveBall(0);
+  Steps(1);
+  EXPECT_EQ(Take(), (Strings{"Ball:Enter:Zone"}));
+  Steps(2);
+  EXPECT_EQ(Take(), (Strings{"Zone:Stay:Ball", "Ball:Stay:Zone", "Zone:Stay:Ball", "Ball:Stay:Zone"}));
+  MoveBall(5);
+  Steps(1);
+  EXPECT_EQ(Take(), (Strings{"Ball:Exit:Zone"}));
+}
+
 TEST_F(Triggers, EndingTheContactRaisesExitAndResumingEntersAgain) {
   struct Case {
     const char* what;
