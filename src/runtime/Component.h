@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "runtime/Handle.h"
 #include "runtime/Object.h"
@@ -139,6 +142,33 @@ constexpr unsigned PointerHandlersOf() {
   bits |= std::is_same_v<decltype(&C::OnEndDrag), Fn> ? 0u : 1u << 7;
   bits |= std::is_same_v<decltype(&C::OnDrop), Fn> ? 0u : 1u << 8;
   return bits;
+}
+
+// dynamic_cast<T*>(c), remembered per class of component: whether a class is a T, and where its T part lies, never
+// changes, and a cast that fails (most of those GetComponent makes) walks every base of the class comparing type
+// names. A few slots per T and thread, overwritten on a clash.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    if (!c) return nullptr;
+    struct Slot {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+      bool is = false;
+    };
+    thread_local Slot slots[8];
+    const std::type_info* type = &typeid(*c);
+    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 7];
+    if (slot.type == type)
+      return slot.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    slot.type = type;
+    slot.is = t != nullptr;
+    slot.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
+    return t;
+  }
 }
 
 inline constexpr unsigned kFixedUpdateHandler = 1u << 0;

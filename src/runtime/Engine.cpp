@@ -109,7 +109,7 @@ void Engine::OnComponentAttached(Component* c) {
   for (unsigned k = 0; k < 3; ++k)
     if (c->callHandlers_ & (1u << k)) stepLists_[k].Add(c, c->createSeq_);
   GameObject* go = c->gameObject();
-  if (go->placed_ && go->activeInHierarchy_ && !dynamic_cast<Transform*>(c)) {
+  if (go->placed_ && go->activeInHierarchy_ && !ComponentAs<Transform>(c)) {
     c->awoken_ = true;
     c->Awake();
     UpdateActiveAndEnabled(c);
@@ -150,7 +150,7 @@ void Engine::OnActiveChanged(GameObject* go) {
   // Copy: OnDisable may add components.
   auto comps = go->components_;
   for (auto& c : comps)
-    if (!dynamic_cast<Transform*>(c.get())) UpdateActiveAndEnabled(c.get());
+    if (!ComponentAs<Transform>(c.get())) UpdateActiveAndEnabled(c.get());
 }
 
 void Engine::OnEnabledChanged(Component* c) {
@@ -161,7 +161,7 @@ void Engine::Awaken(GameObject* go) {
   auto comps = go->components_;
   for (auto& c : comps) {
     if (go->destroyRequested_ || !go->activeInHierarchy_) break;
-    if (dynamic_cast<Transform*>(c.get())) continue;
+    if (ComponentAs<Transform>(c.get())) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
       c->Awake();
@@ -371,7 +371,7 @@ void Engine::DestroyObjectNow(GameObject* go) {
   for (GameObject* g : all) {
     auto comps = g->components_;
     for (auto& c : comps)
-      if (c->awoken_ && !c->destroyed_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
+      if (c->awoken_ && !c->destroyed_ && !ComponentAs<Transform>(c.get())) c->OnDestroy();
   }
 
   Transform* t = go->transform();
@@ -401,11 +401,11 @@ void Engine::DestroyObjectNow(GameObject* go) {
     // owns them, so nothing cycles.
     std::shared_ptr<GameObject> self = std::static_pointer_cast<GameObject>(g->shared_from_this());
     for (auto& c : g->components_)
-      if (!dynamic_cast<Transform*>(c.get())) {
+      if (!ComponentAs<Transform>(c.get())) {
         c->keepOwner_ = self;
         released.push_back(c);
       }
-    std::erase_if(g->components_, [](auto& c) { return !dynamic_cast<Transform*>(c.get()); });
+    std::erase_if(g->components_, [](auto& c) { return !ComponentAs<Transform>(c.get()); });
     g->ComponentsChanged();
   }
 }

@@ -156,14 +156,14 @@ class Engine {
     std::vector<T*> out;
     for (auto& c : components_)
       if (c && !c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c)) out.push_back(t);
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (auto& c : components_)
       if (c && !c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = ComponentAs<T>(c)) return t;
     return nullptr;
   }
   GameObject* FindWithTag(std::string_view tag) const;

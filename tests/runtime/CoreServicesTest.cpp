@@ -324,4 +324,45 @@ TEST(SystemOpener, PassesTheAddressAsOneArgumentAndNeverThroughAShell) {
   fs::remove_all(dir);
 }
 
+// Component lookups remember per class whether it is the type asked for and where that part of it lies; every
+// answer must stay dynamic_cast's, whatever the layout (an interface before the component base moves it) and however
+// many classes share the few remembered slots.
+class Talker {
+ public:
+  virtual ~Talker() = default;
+  virtual std::string Say() const = 0;
+};
+template <int N>
+class Many : public Talker, public Component {
+ public:
+  std::string Say() const override { return std::to_string(N); }
+};
+class Quiet : public Component {};
+
+template <int... N>
+void AddMany(GameObject* go, std::integer_sequence<int, N...>) {
+  (go->AddComponent<Many<N>>(), ...);
+}
+
+TEST(Lookups, ComponentsFoundByTypeAreWhatACastFinds) {
+  auto engine = testing_support::MakeEngine({}, false);
+  GameObject* go = engine->CreateObject("crowd");
+  go->AddComponent<Quiet>();
+  AddMany(go, std::make_integer_sequence<int, 40>{});
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Talker*> talkers = go->GetComponents<Talker>();
+    ASSERT_EQ(talkers.size(), 40u);
+    for (size_t i = 0; i < talkers.size(); ++i) {
+      EXPECT_EQ(talkers[i]->Say(), std::to_string(i));
+      EXPECT_EQ(dynamic_cast<Talker*>(go->components()[i + 2].get()), talkers[i]);
+    }
+    EXPECT_EQ(go->GetComponent<Many<17>>()->Say(), "17");
+    EXPECT_EQ(go->GetComponent<Many<17>>(), dynamic_cast<Many<17>*>(go->components()[19].get()));
+    EXPECT_NE(go->GetComponent<Quiet>(), nullptr);
+    EXPECT_EQ(go->GetComponent<rt_test::Probe>(), nullptr);
+    EXPECT_EQ(go->GetComponents<Transform>().size(), 1u);
+    EXPECT_EQ(engine->FindObjectsOfType<Talker>().size(), 40u);
+  }
+}
+
 }  // namespace
