@@ -33,6 +33,7 @@ Transform::Affine Transform::LocalToWorld() const {
 void Transform::MarkChanged() {
   hasChanged = true;
   worldKnown_ = false;
+  worldStamp_ = NextWorldStamp();
   ++changeSerial;
   for (Transform* c : children_) c->MarkChanged();
 }
@@ -40,11 +41,13 @@ void Transform::MarkChanged() {
 void Transform::MarkSynced() {
   hasChanged = false;
   worldKnown_ = false;
+  worldStamp_ = NextWorldStamp();
   for (Transform* c : children_) c->MarkSynced();
 }
 
 void Transform::ForgetWorld() {
   worldKnown_ = false;
+  worldStamp_ = NextWorldStamp();
   for (Transform* c : children_) c->ForgetWorld();
 }
 

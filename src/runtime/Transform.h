@@ -46,6 +46,10 @@ class Transform final : public Component {
 
   // Set on any change to this transform or an ancestor; physics clears it once synced.
   bool hasChanged = false;
+  // A number that changes whenever this transform's world pose may have (a change here or above, a pose written
+  // back by physics, a new parent), and that no other moment or transform shares: what was worked out from the
+  // world pose stays good while it reads the same.
+  unsigned long long worldStamp() const { return worldStamp_; }
   // Counts changes to any transform, so physics can tell in O(1) that nothing moved since it last synced.
   static inline unsigned long long changeSerial = 0;
 
@@ -69,6 +73,11 @@ class Transform final : public Component {
   // it out again would give. Probes read the same parent's map several times a step.
   mutable Affine world_;
   mutable bool worldKnown_ = false;
+  static unsigned long long NextWorldStamp() {
+    static unsigned long long last = 0;
+    return ++last;
+  }
+  unsigned long long worldStamp_ = NextWorldStamp();
 };
 
 }  // namespace qr

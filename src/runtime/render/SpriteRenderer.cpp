@@ -53,8 +53,20 @@ Vector2 SpriteRenderer::drawnSize() const {
 
 Bounds SpriteRenderer::bounds() const {
   Transform* t = transform();
-  Vector3 pos = t->position();
   Vector2 size = drawnSize();
+  const unsigned long long stamp = t->worldStamp();
+  if (stamp == boundsStamp_ && sprite.Get() == boundsSprite_ && size.x == boundsSize_.x && size.y == boundsSize_.y)
+    return bounds_;
+  bounds_ = WorkOutBounds(size);
+  boundsStamp_ = stamp;
+  boundsSprite_ = sprite.Get();
+  boundsSize_ = size;
+  return bounds_;
+}
+
+Bounds SpriteRenderer::WorkOutBounds(Vector2 size) const {
+  Transform* t = transform();
+  Vector3 pos = t->position();
   if (size.x <= 0 || size.y <= 0) return {Vector2(pos), {}};
   Vector2 pivot = sprite ? sprite->pivot : Vector2{0.5f, 0.5f};
   Vector3 s = t->lossyScale();

@@ -54,6 +54,13 @@ class SpriteRenderer : public Renderer, public IAnimatedVisual {
   void SetAnimatedSprite(const Asset<Sprite>& s) override;
 
  private:
+  // The bounds as last worked out, and what they were worked out from: the visibility pass asks every renderer
+  // every frame, and most of them have not moved.
+  mutable unsigned long long boundsStamp_ = 0;
+  mutable const Sprite* boundsSprite_ = nullptr;
+  mutable Vector2 boundsSize_;
+  mutable Bounds bounds_;
+  Bounds WorkOutBounds(Vector2 drawnSize) const;
   // Auto-tiling box colliders on the object follow the drawn rectangle.
   void RectChanged();
   SpriteDrawMode drawMode_ = SpriteDrawMode::Simple;

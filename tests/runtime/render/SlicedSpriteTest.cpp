@@ -108,6 +108,42 @@ TEST(SlicedSprite, BoundsAreTheDrawnRectangle) {
   }
 }
 
+// Bounds are remembered between asks; whatever moves the drawn rectangle (the object or a parent moving, turning or
+// scaling, a new picture, a new size) is seen at the next ask.
+TEST(SlicedSprite, BoundsFollowEveryChangeBetweenAsks) {
+  Stage s;
+  GameObject* parent = s.engine->CreateObject("parent");
+  auto* sr = Add(s, Framed(), SpriteDrawMode::Sliced, {2, 1}, {1, 0, 0});
+  sr->transform()->SetParent(parent->transform(), false);
+  auto expect = [&](Vector2 centre, Vector2 extents, const char* after) {
+    for (int ask = 0; ask < 2; ++ask) {
+      Bounds b = sr->bounds();
+      EXPECT_NEAR(b.center.x, centre.x, 1e-4f) << after;
+      EXPECT_NEAR(b.center.y, centre.y, 1e-4f) << after;
+      EXPECT_NEAR(b.extents.x, extents.x, 1e-4f) << after;
+      EXPECT_NEAR(b.extents.y, extents.y, 1e-4f) << after;
+    }
+  };
+  expect({1, 0}, {1, 0.5f}, "start");
+  parent->transform()->SetPosition({0, 5, 0});
+  expect({1, 5}, {1, 0.5f}, "the parent moved");
+  parent->transform()->SetRotation(Quaternion::FromZDegrees(90));
+  expect({0, 6}, {0.5f, 1}, "the parent turned");
+  parent->transform()->SetRotation(Quaternion::Identity());
+  parent->transform()->SetLocalScale({2, 2, 1});
+  expect({2, 5}, {2, 1}, "the parent grew");
+  sr->SetSize({4, 1});
+  expect({2, 5}, {4, 1}, "a new size");
+  sr->SetDrawMode(SpriteDrawMode::Simple);
+  expect({2, 5}, {1, 1}, "simple: the picture's own size");
+  auto wide = std::make_shared<Sprite>(*Framed().Get());
+  wide->width = 3;
+  sr->sprite = Asset<Sprite>(wide);
+  expect({2, 5}, {3, 1}, "a wider picture");
+  sr->transform()->SetPoseFromPhysics({-4, 0, 0}, nullptr);
+  expect({-4, 0}, {3, 1}, "a pose written back by physics");
+}
+
 // 72 pixels per unit: a border of 0.2 is 14.4 pixels at every size, and the middle takes the rest.
 TEST(SlicedSprite, KeepsItsBorderAtEverySize) {
   struct Case {
