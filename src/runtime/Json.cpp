@@ -259,35 +259,39 @@ class QuickReader {
     }
   }
 
+  // Members and items are gathered on a stack shared by every level and moved into their container at its end,
+  // which is then allocated once at its final size rather than grown an element at a time.
   bool Object(Json& out, int depth) {
     if (depth >= kMaxJsonDepth) return false;
     ++p_;
-    out = Json::object();
-    auto& obj = static_cast<Builder::Object&>(out.get_ref<Json::object_t&>());
+    const size_t base = members_.size();
     std::unordered_set<std::string> keys;  // once the object is large
     SkipSpace();
     if (p_ < end_ && *p_ == '}') {
       ++p_;
+      out = Json::object();
       return true;
     }
     while (true) {
       SkipSpace();
       std::string key;
       if (!String(key)) return false;
-      if (obj.size() < 32) {
-        for (const auto& kv : obj)
-          if (kv.first == key) return false;
+      const size_t count = members_.size() - base;
+      if (count < 32) {
+        for (size_t i = base; i < members_.size(); ++i)
+          if (members_[i].first == key) return false;
       } else {
         if (keys.empty())
-          for (const auto& kv : obj) keys.insert(kv.first);
+          for (size_t i = base; i < members_.size(); ++i) keys.insert(members_[i].first);
         if (!keys.insert(key).second) return false;
       }
       SkipSpace();
       if (p_ >= end_ || *p_ != ':') return false;
       ++p_;
       SkipSpace();
-      obj.emplace_back(std::move(key), Json());
-      if (!Value(obj.back().second, depth + 1)) return false;
+      Json value;
+      if (!Value(value, depth + 1)) return false;
+      members_.emplace_back(std::move(key), std::move(value));
       SkipSpace();
       if (p_ >= end_) return false;
       if (*p_ == ',') {
@@ -296,6 +300,12 @@ class QuickReader {
       }
       if (*p_ != '}') return false;
       ++p_;
+      out = Json::object();
+      auto& obj = static_cast<Builder::Object&>(out.get_ref<Json::object_t&>());
+      obj.reserve(members_.size() - base);
+      for (size_t i = base; i < members_.size(); ++i)
+        obj.emplace_back(std::move(members_[i].first), std::move(members_[i].second));
+      members_.resize(base);
       return true;
     }
   }
@@ -303,17 +313,18 @@ class QuickReader {
   bool Array(Json& out, int depth) {
     if (depth >= kMaxJsonDepth) return false;
     ++p_;
-    out = Json::array();
-    auto& arr = out.get_ref<Json::array_t&>();
+    const size_t base = items_.size();
     SkipSpace();
     if (p_ < end_ && *p_ == ']') {
       ++p_;
+      out = Json::array();
       return true;
     }
     while (true) {
       SkipSpace();
-      arr.emplace_back();
-      if (!Value(arr.back(), depth + 1)) return false;
+      Json value;
+      if (!Value(value, depth + 1)) return false;
+      items_.push_back(std::move(value));
       SkipSpace();
       if (p_ >= end_) return false;
       if (*p_ == ',') {
@@ -322,6 +333,11 @@ class QuickReader {
       }
       if (*p_ != ']') return false;
       ++p_;
+      out = Json::array();
+      auto& arr = out.get_ref<Json::array_t&>();
+      arr.reserve(items_.size() - base);
+      for (size_t i = base; i < items_.size(); ++i) arr.push_back(std::move(items_[i]));
+      items_.resize(base);
       return true;
     }
   }
@@ -445,6 +461,8 @@ class QuickReader {
 
   const char* p_;
   const char* end_;
+  std::vector<std::pair<std::string, Json>> members_;
+  std::vector<Json> items_;
 };
 
 }  // namespace
