@@ -211,8 +211,8 @@ TEST(ResultScreen, CountsByTimerOneSlotATick) {
 }
 
 // Immediate mode (a result shown over the level, where no fade-in ends): the whole score at once, the finished
-// ideas' bulbs lit and no stages: nothing waits for the fade-in, the
-// end of a count is never raised, and the shown score still counts up to the score.
+// ideas' bulbs lit and no stages: nothing waits for the fade-in, the end of a count is never raised, and the shown
+// score still counts up to the score.
 TEST(ResultScreen, ImmediateModeHasTheWholeScoreAtOnceAndNoStages) {
   ResultStage s;
   s.gi()->IdeasFinished = {40, 0, 70};
