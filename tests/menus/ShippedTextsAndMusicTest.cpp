@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "flow/GInstance.h"
+#include "menus/MainMenu.h"
+#include "results/ScoreHighscoreScreen.h"
 #include "results/ScoreSubmitScreen.h"
 #include "runtime/Engine.h"
 #include "runtime/audio/AudioSource.h"
@@ -115,19 +117,8 @@ TEST(ShippedTexts, OneLineLabelsFitTheirBoxesAndKeepClearOfEachOther) {
   engine->SetScreenSize(1280, 720);
   ASSERT_TRUE(engine->LoadSceneNow("MainMenu"));
   int measured = 0;
-  for (const char* scene : kPlayerScenes) {
-    SCOPED_TRACE(scene);
-    if (auto* gi = quill::GInstance::Get(*engine)) {
-      gi->IdeasFinished = {40, 0, 100};  // a result with an idea that finished and a score of some width
-      gi->ToolsOnFinish = {2, 0, 1, 0};
-      gi->PlayTime = 64;
-    }
-    engine->LoadScene(scene);
-    for (int i = 0; i < 3; ++i) engine->Frame();
-    ASSERT_EQ(engine->ActiveSceneName(), scene);
-    if (auto* screen = engine->FindObjectOfType<quill::ScoreSubmitScreen>())
-      for (int i = 0; i < 1500 && !(screen->ScoreCalculationFinished && screen->displayedScore == screen->levelScore); ++i)
-        engine->Frame();
+  auto measure = [&](const char* what) {
+    SCOPED_TRACE(what);
     qr::CanvasSystem::Of(*engine)->Layout();
     std::vector<std::pair<const qr::Text*, qr::Rect>> inks;
     for (qr::Text* t : engine->FindObjectsOfType<qr::Text>()) {
@@ -136,7 +127,8 @@ TEST(ShippedTexts, OneLineLabelsFitTheirBoxesAndKeepClearOfEachOther) {
         continue;
       const qr::Rect box = rt->screenRect();
       const int pixels = static_cast<int>(std::lround(t->fontSize * box.height / rt->rect().height));
-      const float width = qr::TextMetrics::Width(testing_support::DataDir(), t->text, pixels, t->bold);
+      float width = qr::TextMetrics::Width(testing_support::DataDir(), t->text, pixels, t->bold);
+      if (t->ellipsis) width = std::min(width, box.width);  // it is cut to its box
       ++measured;
       EXPECT_LE(width, box.width + 1) << t->gameObject()->name() << " \"" << t->text << "\" is " << width
                                       << " px wide in a box of " << box.width;
@@ -150,6 +142,31 @@ TEST(ShippedTexts, OneLineLabelsFitTheirBoxesAndKeepClearOfEachOther) {
             << inks[i].first->gameObject()->name() << " \"" << inks[i].first->text << "\" and "
             << inks[j].first->gameObject()->name() << " \"" << inks[j].first->text << "\" overlap";
       }
+  };
+  for (const char* scene : kPlayerScenes) {
+    SCOPED_TRACE(scene);
+    if (auto* gi = quill::GInstance::Get(*engine)) {
+      gi->IdeasFinished = {40, 0, 100};  // a result with an idea that finished and a score of some width
+      gi->ToolsOnFinish = {2, 0, 1, 0};
+      gi->PlayTime = 64;
+    }
+    engine->LoadScene(scene);
+    for (int i = 0; i < 3; ++i) engine->Frame();
+    ASSERT_EQ(engine->ActiveSceneName(), scene);
+    auto* screen = engine->FindObjectOfType<quill::ScoreSubmitScreen>();
+    if (screen)
+      for (int i = 0; i < 1500 && !(screen->ScoreCalculationFinished && screen->displayedScore == screen->levelScore); ++i)
+        engine->Frame();
+    measure("as it opens");
+    // The highscore list, where the menu or the result has one.
+    auto* menu = engine->FindObjectOfType<quill::MainMenu>();
+    if (menu) menu->OnHigscorePressed();
+    if (screen) screen->OnHighscoresPressed();
+    if (menu || screen) {
+      for (int i = 0; i < 3; ++i) engine->Frame();
+      ASSERT_NE(engine->FindObjectOfType<quill::ScoreHighscoreScreen>(), nullptr) << "the list opened";
+      measure("the highscore list");
+    }
   }
   EXPECT_GT(measured, 40);
 }
