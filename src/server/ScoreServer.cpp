@@ -68,6 +68,11 @@ int StatusOf(const std::string& code) {
 
 }  // namespace
 
+std::string SubmissionKey(int64_t player, const std::string& level, const std::string& replay) {
+  // The level's length first, so that no two (level, replay) pairs make the same text.
+  return Sha256Hex(std::to_string(player) + "\n" + std::to_string(level.size()) + "\n" + level + "\n" + replay);
+}
+
 ScoreServer::ScoreServer(Storage& storage, VerifierPool& verifier, GameFacts facts, ServerLimits limits)
     : storage_(storage), verifier_(verifier), facts_(std::move(facts)), limits_(limits),
       http_(std::make_unique<httplib::Server>()) {
@@ -210,9 +215,7 @@ ScoreServer::Reply ScoreServer::PostScore(const std::string& authorization, cons
     return {422, Error("wrong_version", "this server plays version " + facts_.version)};
   if (!KnownLevel(level)) return {422, Error("unknown_level", "no level '" + level.substr(0, 80) + "' on this server")};
 
-  // The key names what was played, not what was claimed: the same replay sent again is the same submission.
-  const std::string key =
-      Sha256Hex(std::to_string(*player) + "\n" + std::to_string(level.size()) + "\n" + level + "\n" + replay);
+  const std::string key = SubmissionKey(*player, level, replay);
   auto accepted = [&](const StoredScore& stored) -> Reply {
     qr::Json out = {{"accepted", true}, {"score", stored.score}, {"rank", stored.rank}};
     if (stored.duplicate) out["duplicate"] = true;

@@ -66,6 +66,9 @@ class ScoreServer {
   std::unordered_map<std::string, Bucket> buckets_;
 };
 
+// The idempotency key of a submission: a hash of who sent which replay for which level (not of the score claimed).
+std::string SubmissionKey(int64_t player, const std::string& level, const std::string& replay);
+
 // The whole program: `quillory-server [options]`; returns the exit status.
 int RunServer(int argc, char** argv);
 
