@@ -60,10 +60,21 @@ class PostgresStorage : public Storage {
     });
   }
 
-  bool PlayerExists(int64_t player) override {
-    return Call([&](pqxx::connection& c) {
+  std::optional<std::string> PlayerName(int64_t player) override {
+    return Call([&](pqxx::connection& c) -> std::optional<std::string> {
       pqxx::read_transaction w(c);
-      return !w.exec_params("SELECT 1 FROM players WHERE id = $1", player).empty();
+      pqxx::result r = w.exec_params("SELECT name FROM players WHERE id = $1", player);
+      if (r.empty()) return std::nullopt;
+      return r[0][0].as<std::string>();
+    });
+  }
+
+  void RenamePlayer(int64_t player, const std::string& name) override {
+    Call([&](pqxx::connection& c) {
+      pqxx::work w(c);
+      w.exec_params("UPDATE players SET name = $1 WHERE id = $2", name, player);
+      w.commit();
+      return 0;
     });
   }
 

@@ -143,6 +143,12 @@ void ScoreServer::Routes() {
   s.Post("/v1/scores", [this, send](const httplib::Request& req, httplib::Response& res) {
     send(res, PostScore(req.get_header_value("Authorization"), req.body));
   });
+  s.Get("/v1/players/me", [this, send](const httplib::Request& req, httplib::Response& res) {
+    send(res, Me(req.get_header_value("Authorization"), nullptr));
+  });
+  s.Put("/v1/players/me", [this, send](const httplib::Request& req, httplib::Response& res) {
+    send(res, Me(req.get_header_value("Authorization"), &req.body));
+  });
   s.Get(R"(/v1/leaderboards/([^/]+))", [this, send](const httplib::Request& req, httplib::Response& res) {
     send(res, ReadBoard(req.matches[1], req.get_param_value("offset"), req.get_param_value("limit")));
   });
@@ -185,15 +191,42 @@ bool ScoreServer::TakeToken(const std::string& tokenHash) {
   return true;
 }
 
-ScoreServer::Reply ScoreServer::PostScore(const std::string& authorization, const std::string& body) {
+std::optional<int64_t> ScoreServer::Authorize(const std::string& authorization, std::string* tokenHash, Reply& refusal) {
   static const std::string kBearer = "Bearer ";
-  if (authorization.empty()) return {401, Error("missing_token", "Authorization: Bearer TOKEN is required")};
+  if (authorization.empty()) {
+    refusal = {401, Error("missing_token", "Authorization: Bearer TOKEN is required")};
+    return std::nullopt;
+  }
   const std::string token = authorization.rfind(kBearer, 0) == 0 ? authorization.substr(kBearer.size()) : "";
   // Looked up by its hash: the database never sees the token, and a timing difference could only tell the
   // attacker about a hash they cannot invert.
-  const std::string tokenHash = TokenShape(token) ? Sha256Hex(token) : "";
-  const std::optional<int64_t> player = tokenHash.empty() ? std::nullopt : storage_.PlayerByTokenHash(tokenHash);
-  if (!player) return {401, Error("invalid_token", "the token is not valid")};
+  const std::string hash = TokenShape(token) ? Sha256Hex(token) : "";
+  const std::optional<int64_t> player = hash.empty() ? std::nullopt : storage_.PlayerByTokenHash(hash);
+  if (!player) refusal = {401, Error("invalid_token", "the token is not valid")};
+  if (tokenHash) *tokenHash = hash;
+  return player;
+}
+
+ScoreServer::Reply ScoreServer::Me(const std::string& authorization, const std::string* rename) {
+  Reply refusal;
+  const std::optional<int64_t> player = Authorize(authorization, nullptr, refusal);
+  if (!player) return refusal;
+  if (rename) {
+    qr::Json j;
+    std::string reason;
+    if (!qr::ParseJsonText(*rename, j, reason) || !j.is_object()) return {400, Error("bad_json", "the body is not a JSON object")};
+    if (!j.contains("name") || !j["name"].is_string() || !GoodName(j["name"].get<std::string>()))
+      return {400, Error("bad_name", "name: 1 to 31 characters of UTF-8 text, no control characters")};
+    storage_.RenamePlayer(*player, j["name"].get<std::string>());
+  }
+  return {200, {{"id", *player}, {"name", storage_.PlayerName(*player).value_or("")}}};
+}
+
+ScoreServer::Reply ScoreServer::PostScore(const std::string& authorization, const std::string& body) {
+  Reply refusal;
+  std::string tokenHash;
+  const std::optional<int64_t> player = Authorize(authorization, &tokenHash, refusal);
+  if (!player) return refusal;
   if (!TakeToken(tokenHash)) return {429, Error("rate_limited", "too many scores; wait a moment")};
 
   qr::Json j;
@@ -204,6 +237,9 @@ ScoreServer::Reply ScoreServer::PostScore(const std::string& authorization, cons
       return {400, Error("bad_request", std::string(key) + ": a string is required")};
   if (!j.contains("score") || !j["score"].is_number_integer())
     return {400, Error("bad_request", "score: a whole number is required")};
+  if (j.contains("skipTutorials") && !j["skipTutorials"].is_boolean())
+    return {400, Error("bad_request", "skipTutorials: true or false")};
+  const bool skipTutorials = j.value("skipTutorials", false);
   const std::string level = j["level"].get<std::string>();
   const std::string& replay = j["replay"].get_ref<const std::string&>();
   const int64_t score = j["score"].is_number_unsigned() && j["score"].get<uint64_t>() > INT64_MAX
@@ -230,7 +266,7 @@ ScoreServer::Reply ScoreServer::PostScore(const std::string& authorization, cons
     if (*stored != score) return mismatch(*stored);
     return accepted(storage_.AddScore(*player, level, score, key));
   }
-  const Verdict v = verifier_.Verify(level, replay);
+  const Verdict v = verifier_.Verify(level, replay, skipTutorials);
   if (!v.ok()) return {StatusOf(v.code), Error(v.code.c_str(), v.message)};
   if (v.score != score) return mismatch(v.score);
   return accepted(storage_.AddScore(*player, level, score, key));

@@ -48,6 +48,9 @@ class ScoreServer {
   void Routes();
   Reply CreatePlayer(const std::string& body);
   Reply PostScore(const std::string& authorization, const std::string& body);
+  Reply Me(const std::string& authorization, const std::string* rename);
+  // The player a request's Authorization header names, or the 401 reply.
+  std::optional<int64_t> Authorize(const std::string& authorization, std::string* tokenHash, Reply& refusal);
   Reply ReadBoard(const std::string& level, const std::string& offset, const std::string& limit);
   Reply ReadAround(const std::string& level, const std::string& player, const std::string& limit);
   bool TakeToken(const std::string& tokenHash);

@@ -107,11 +107,20 @@ class SqliteStorage : public Storage {
     return s.Int(0);
   }
 
-  bool PlayerExists(int64_t player) override {
+  std::optional<std::string> PlayerName(int64_t player) override {
     Lease c(*this);
-    Statement s(c.db, "SELECT 1 FROM players WHERE id = ?1");
+    Statement s(c.db, "SELECT name FROM players WHERE id = ?1");
     s.Bind(1, player);
-    return s.Step();
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+  }
+
+  void RenamePlayer(int64_t player, const std::string& name) override {
+    std::lock_guard<std::mutex> write(writeMutex_);
+    Lease c(*this);
+    Statement s(c.db, "UPDATE players SET name = ?1 WHERE id = ?2");
+    s.Bind(1, name).Bind(2, player);
+    s.Step();
   }
 
   std::optional<int64_t> FindSubmission(const std::string& key) override {

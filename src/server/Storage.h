@@ -40,7 +40,9 @@ class Storage {
   virtual ~Storage() = default;
   virtual int64_t CreatePlayer(const std::string& name, const std::string& tokenHash) = 0;
   virtual std::optional<int64_t> PlayerByTokenHash(const std::string& tokenHash) = 0;
-  virtual bool PlayerExists(int64_t player) = 0;
+  // The player's name; none for a player that does not exist.
+  virtual std::optional<std::string> PlayerName(int64_t player) = 0;
+  virtual void RenamePlayer(int64_t player, const std::string& name) = 0;
   // The score stored under the key, if any (a duplicate is answered without playing its replay again).
   virtual std::optional<int64_t> FindSubmission(const std::string& key) = 0;
   virtual StoredScore AddScore(int64_t player, const std::string& level, int64_t score, const std::string& key) = 0;

@@ -155,10 +155,10 @@ Verdict VerifierPool::Ask(Worker& w, const std::string& request) {
   return v;
 }
 
-Verdict VerifierPool::Verify(const std::string& level, const std::string& replay) {
+Verdict VerifierPool::Verify(const std::string& level, const std::string& replay, bool skipTutorials) {
   if (workers_.empty()) {
     std::lock_guard<std::mutex> lock(inProcess_);
-    return VerifyReplay(config_, level, replay);
+    return VerifyReplay(config_, level, replay, skipTutorials);
   }
   size_t index = 0;
   {
@@ -171,7 +171,7 @@ Verdict VerifierPool::Verify(const std::string& level, const std::string& replay
     index = idleWorkers_.back();
     idleWorkers_.pop_back();
   }
-  const qr::Json request = {{"level", level}, {"replay", replay}};
+  const qr::Json request = {{"level", level}, {"replay", replay}, {"skipTutorials", skipTutorials}};
   Verdict v = Ask(workers_[index], request.dump());
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -196,7 +196,8 @@ int RunVerifyWorker(int fd, const VerifyConfig& config) {
         !j["level"].is_string() || !j["replay"].is_string()) {
       v = PoolFailure("verifier_failed", "the request cannot be read");
     } else {
-      v = VerifyReplay(config, j["level"].get<std::string>(), j["replay"].get<std::string>());
+      v = VerifyReplay(config, j["level"].get<std::string>(), j["replay"].get<std::string>(),
+                       j.value("skipTutorials", false));
     }
     if (!SendMessage(fd, VerdictJson(v).dump(-1, ' ', false, qr::Json::error_handler_t::replace))) return 1;
   }

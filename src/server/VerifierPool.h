@@ -31,7 +31,7 @@ class VerifierPool {
 
   // The verdict, or one of the pool's own codes: "busy" (every worker in use and the waiting room full),
   // "verifier_failed" (the worker crashed or ran past the timeout).
-  Verdict Verify(const std::string& level, const std::string& replay);
+  Verdict Verify(const std::string& level, const std::string& replay, bool skipTutorials = false);
 
   int size() const { return static_cast<int>(workers_.size()); }
 

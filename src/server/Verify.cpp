@@ -51,7 +51,8 @@ GameFacts ReadGameFacts(const VerifyConfig& config, std::string& error) {
   return facts;
 }
 
-Verdict VerifyReplay(const VerifyConfig& config, const std::string& level, const std::string& replayText) {
+Verdict VerifyReplay(const VerifyConfig& config, const std::string& level, const std::string& replayText,
+                     bool skipTutorials) {
   qr::Replay replay;
   std::vector<std::string> errors;
   if (!qr::Replay::Parse(replayText, "replay", replay, errors))
@@ -65,6 +66,8 @@ Verdict VerifyReplay(const VerifyConfig& config, const std::string& level, const
   const std::string first = engine->project().firstScene;
   LocalizationDatabase::Init(*engine);
   if (first.empty() || !engine->LoadSceneNow(first)) return Refuse("level_broken", "the first scene does not load");
+  if (skipTutorials)
+    if (GInstance* game = GInstance::Get(*engine)) game->SetSkipTutorials(true);
   std::vector<std::string> sceneErrors;
   if (!engine->assets().GetScene(level, sceneErrors)) return Refuse("level_broken", "the level does not load");
   engine->LoadScene(level);

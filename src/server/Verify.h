@@ -44,6 +44,9 @@ GameFacts ReadGameFacts(const VerifyConfig& config, std::string& error);
 // memory, from the first scene's boot as the game does, and reads the level's result from the game instance.
 // The same text always gives the same verdict. Not safe to call from two threads at once: the runtime keeps its
 // current engine and its log sinks process-wide (the server runs one verification per worker process).
-Verdict VerifyReplay(const VerifyConfig& config, const std::string& level, const std::string& replayText);
+// `skipTutorials`: the player had skipped a tutorial earlier in the same run of the game, so the level opens without
+// it (the game keeps that for the length of a run only).
+Verdict VerifyReplay(const VerifyConfig& config, const std::string& level, const std::string& replayText,
+                     bool skipTutorials = false);
 
 }  // namespace quill
