@@ -186,7 +186,7 @@ class SqliteStorage : public Storage {
   }
 
  private:
-  static constexpr size_t kConnections = 8;
+  static constexpr size_t kConnections = 32;
 
   sqlite3* Connect(const std::string& file) {
     sqlite3* db = nullptr;
