@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
 
   httplib::Client setup("127.0.0.1", port);
   const std::string version = json::parse(setup.Get("/v1/game")->body)["version"];
-  const std::vector<std::pair<std::string, int>> levels = {{"Level1", 395}, {"Level3", 690}};
+  const std::vector<std::pair<std::string, int>> levels = {{"Level1", 400}, {"Level3", 690}};
   std::vector<std::string> solutions;
   for (const auto& [level, score] : levels) solutions.push_back(ReadText(fs::path(QUILLORY_BENCH_DATA_DIR) / "solutions" / (level + ".replay")));
   std::vector<Player> players;

@@ -16,8 +16,8 @@ using server_testing::Request;
 using server_testing::Solution;
 
 // What the shipped solutions score: finish points + 25 per tool left + 5 per whole 5 s left under 300 s.
-// Level1: 3 x 40, 20.8 s -> 55 fragments: 120 + 275. Level3: 6 x 70, 27.8 s -> 54 fragments: 420 + 270.
-constexpr int kLevel1 = 395;
+// Level1: 3 x 40, 19.9 s -> 56 fragments: 120 + 280. Level3: 6 x 70, 27.8 s -> 54 fragments: 420 + 270.
+constexpr int kLevel1 = 400;
 constexpr int kLevel3 = 690;
 
 class Api : public testing::Test {
@@ -80,7 +80,8 @@ TEST_F(Api, ScorePostsAnswerAsTheirReplayPlays) {
   // Level3 with play pressed and no ladders: every idea walks into the pit.
   const std::string level3NoTools =
       "quillory-replay 1\nscreen 1280 720\nseed 20261223\nscene Level3\n40 down world 1.79 -1.15\n"
-      "41 up world 1.79 -1.15\n120 down world 5.5 4.52\n121 up world 5.5 4.52\n";
+      "41 up world 1.79 -1.15\n42 down world 1.79 -1.15\n43 up world 1.79 -1.15\n120 down world 5.5 4.52\n"
+      "121 up world 5.5 4.52\n";
   // Level1 without pressing play: it never ends.
   const std::string level1Idle = "quillory-replay 1\nscreen 1280 720\nscene Level1\n";
   struct Case {
@@ -134,7 +135,7 @@ TEST_F(Api, TheRefusedScoreSaysWhatTheReplayReallyScored) {
   Answer a = Post(NewPlayer(), Score("Level3", 9999, Solution("Level3")));
   ASSERT_EQ(a.status, 422);
   EXPECT_EQ(a.body["verified"], kLevel3);
-  EXPECT_EQ(a.body["message"], "the replay ends with 690, not 9999");
+  EXPECT_EQ(a.body["message"], "the replay ends with " + std::to_string(kLevel3) + ", not 9999");
 }
 
 TEST_F(Api, TokensAreCheckedBeforeAnythingElse) {
@@ -231,6 +232,16 @@ TEST_F(Api, PlayersNeedAName) {
   }
   // Two players never share a token.
   EXPECT_NE(NewPlayer().token, NewPlayer().token);
+}
+
+TEST_F(Api, ThePlayerCanAskWhoTheyAreAndRenameThemselves) {
+  const Player p = NewPlayer("Ada");
+  const std::string auth = "Bearer " + p.token;
+  Answer me = Request(port(), "GET", "/v1/players/me", "", auth);
+  ASSERT_EQ(me.status, 200) << me.body;
+  EXPECT_EQ(me.body, (json{{"id", p.id}, {"name", "Ada"}}));
+  EXPECT_EQ(Request(port(), "GET", "/v1/players/me").status, 401);
+  EXPECT_EQ(Request(port(), "GET", "/v1/players/me", "", "Bearer " + std::string(64, '0')).status, 401);
 }
 
 TEST_F(Api, LeaderboardsArePagesOfTheBestScoreOfEachPlayer) {

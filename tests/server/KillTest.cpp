@@ -37,7 +37,7 @@ std::vector<Submission> MakePlayers(int port, int players, const std::string& pr
   for (int i = 0; i < players; ++i) {
     Answer a = Request(port, "POST", "/v1/players", json{{"name", prefix + std::to_string(i)}}.dump());
     EXPECT_EQ(a.status, 201) << a.body;
-    for (auto [level, score] : {std::pair<const char*, int>{"Level1", 395}, {"Level3", 690}})
+    for (auto [level, score] : {std::pair<const char*, int>{"Level1", 400}, {"Level3", 690}})
       out.push_back({a.body["id"].get<int64_t>(), a.body["token"].get<std::string>(), level, score});
   }
   return out;
