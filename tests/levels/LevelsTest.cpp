@@ -239,7 +239,7 @@ class ShippedLevels : public testing::Test {
 TEST_F(ShippedLevels, ListInPlayOrderEachWithASolution) {
   std::string out, err;
   ASSERT_EQ(testing_support::RunQuillory("--list-levels", &out, &err), 0) << err;
-  EXPECT_EQ(out, "Level1\nLevel2\nLevel3\nLevel4\n");
+  EXPECT_EQ(out, "Level1\nLevel2\nLevel3\nLevel4\nLevel5\nLevel6\n");
   for (const Expected& level : kLevels) EXPECT_TRUE(fs::is_regular_file(Solution(level.scene))) << level.scene;
 }
 
