@@ -15,9 +15,10 @@
 // down meet those turning back head-on there (both turn, and some end up standing on others), so over a long run
 // the ends fill with walkers: the counters show how many still ride.
 //
-// 70 ideas start spread over each loop, all walking right, and 60 on the network's lines, so that at any moment
-// most of them are in the air, in a pipe or on a line, and only a few walk the short stretches between. 10
-// trampolines, 4 pipes and 6 stakeholders in all.
+// 90 ideas start spread over each loop, all walking right, and 20 on the network's lines (a ride over the whole
+// row takes only some 5 s, so more would mostly queue at its ends), so that at any moment most of them are in the
+// air, in a pipe or on a line, and only a few walk the short stretches between. 10 trampolines, 4 pipes and 6
+// stakeholders in all.
 //
 // BM_PathsFixedStep times one fixed step of that level (components' FixedUpdate with the trampolines' triggers, the
 // pipes' and the lines' starters, the lines' own steps, the paths' steps, the physics step). BM_WalkingFixedStep
@@ -146,7 +147,7 @@ std::string LevelText(bool withPaths, bool loops, bool network) {
      "components": [{"type": "BoxCollider2D", "size": [202, 1]}, {"type": "GroundBehaviour"}]})";
   // Walls just past the network's end anchors, so that an idea coming down at an end turns at once and boards
   // again before the next one comes down (the two would meet head-on and turn back).
-  if (network) objects += Wall("NetLeft", NetworkLeftEnd() - 1.05) + Wall("NetRight", NetworkRightEnd() + 1.05);
+  if (network) objects += Wall("NetLeft", NetworkLeftEnd() - 1) + Wall("NetRight", NetworkRightEnd() + 1);
   if (network && withPaths) objects += NetworkText();
   for (int l = 0; l < kLoops && loops; ++l) {
     const float x = LoopX(l), end = x + 3.0f * kChain;  // the last trampoline throws onto `end`
@@ -300,19 +301,19 @@ void TimeSteps(benchmark::State& state, qr::Engine& engine) {
 }
 
 void BM_PathsFixedStep(benchmark::State& state) {
-  auto engine = BuildLevel(true, 70, true);
+  auto engine = BuildLevel(true, 90, true);
   TimeSteps(state, *engine);
 }
 BENCHMARK(BM_PathsFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
 
 void BM_WalkingFixedStep(benchmark::State& state) {
-  auto engine = BuildLevel(false, 70, true);
+  auto engine = BuildLevel(false, 90, true);
   TimeSteps(state, *engine);
 }
 BENCHMARK(BM_WalkingFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
 
 void BM_NetworkFixedStep(benchmark::State& state) {
-  auto engine = BuildLevel(true, 0, true);
+  auto engine = BuildLevel(true, 90, true);
   TimeSteps(state, *engine);
 }
 BENCHMARK(BM_NetworkFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
