@@ -313,7 +313,7 @@ void BM_WalkingFixedStep(benchmark::State& state) {
 BENCHMARK(BM_WalkingFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
 
 void BM_NetworkFixedStep(benchmark::State& state) {
-  auto engine = BuildLevel(true, 90, true);
+  auto engine = BuildLevel(true, 0, true);
   TimeSteps(state, *engine);
 }
 BENCHMARK(BM_NetworkFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
