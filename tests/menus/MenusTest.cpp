@@ -95,6 +95,11 @@ class ShippedMenus : public testing::Test {
     for (const auto& s : game()->Scenes) flags.push_back(s.SceneCompleted);
     return flags;
   }
+  // The first levels' flags, the rest of the list `rest`: the cases below hold however many levels follow.
+  std::vector<bool> Flags(std::vector<bool> first, bool rest = false) const {
+    first.resize(game()->Scenes.size(), rest);
+    return first;
+  }
 
   quill::SceneTransitionFade* Fade() const { return engine->FindObjectOfType<quill::SceneTransitionFade>(true); }
 
@@ -105,12 +110,10 @@ TEST_F(ShippedMenus, MainMenuHoldsTheGameInstanceWithTheLevelList) {
   Frames(1);
   ASSERT_NE(game(), nullptr);
   EXPECT_EQ(game()->MainMenuSceenName, "MainMenu");
-  ASSERT_EQ(game()->Scenes.size(), 4u);
-  EXPECT_EQ(game()->Scenes[0].SceneName, "Level1");
-  EXPECT_EQ(game()->Scenes[1].SceneName, "Level2");
-  EXPECT_EQ(game()->Scenes[2].SceneName, "Level3");
-  EXPECT_EQ(game()->Scenes[3].SceneName, "Level4");
-  EXPECT_EQ(Completed(), (std::vector<bool>{false, false, false, false}));
+  ASSERT_GE(game()->Scenes.size(), 4u);
+  for (size_t i = 0; i < game()->Scenes.size(); ++i)
+    EXPECT_EQ(game()->Scenes[i].SceneName, "Level" + std::to_string(i + 1));
+  EXPECT_EQ(Completed(), Flags({}));
   // Transition sounds need the source and a sound player on the instance's own object.
   EXPECT_NE(game()->audioSource.Get(), nullptr);
   EXPECT_NE(game()->sounds.Get(), nullptr);
@@ -172,31 +175,38 @@ TEST_F(ShippedMenus, PlayLoadsTheFirstLevelWhenTheFadeOutEnds) {
 
 // The level to play is always the first not completed; a finished game starts over rather than reloading the menu.
 TEST_F(ShippedMenus, PlayPicksTheFirstLevelNotCompleted) {
+  // Each flag list gives the first levels; the levels after them are `rest`, `restAfter`.
   struct Case {
     std::vector<bool> completed;
+    bool rest;
     const char* loads;
     std::vector<bool> completedAfter;
+    bool restAfter;
   };
   const Case cases[] = {
-      {{false, false, false, false}, "Level1", {false, false, false, false}},
-      {{true, false, false, false}, "Level2", {true, false, false, false}},
-      {{true, true, true, false}, "Level4", {true, true, true, false}},
-      {{true, false, true, false}, "Level2", {true, false, true, false}},
+      {{false, false, false, false}, false, "Level1", {false, false, false, false}, false},
+      {{true, false, false, false}, false, "Level2", {true, false, false, false}, false},
+      {{true, true, true, false}, false, "Level4", {true, true, true, false}, false},
+      {{true, false, true, false}, true, "Level2", {true, false, true, false}, true},
       // Every level completed: there is none left, so Play leads to the menu again, which starts the game over.
-      {{true, true, true, true}, "MainMenu", {false, false, false, false}},
+      {{true, true, true, true}, true, "MainMenu", {false, false, false, false}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.completed));
     SetUp();
     Frames(kSettleFrames);
-    for (size_t i = 0; i < c.completed.size(); ++i) game()->Scenes[i].SceneCompleted = c.completed[i];
+    const std::vector<bool> before = Flags(c.completed, c.rest);
+    for (size_t i = 0; i < before.size(); ++i) game()->Scenes[i].SceneCompleted = before[i];
     TapIn(0, "PlayButton");
     Frames(kSettleFrames);
     EXPECT_EQ(scene(), c.loads);
-    EXPECT_EQ(Completed(), c.completedAfter);
+    EXPECT_EQ(Completed(), Flags(c.completedAfter, c.restAfter));
   }
 }
 
+// The flags give the first levels; those after them are not completed. "LastResult" stands for the result of the
+// last level of the list (and "Last" for that level), whichever it is, with every level before it completed and
+// the flags left empty: appending a level changes none of the cases.
 struct ResultCase {
   const char* resultScene;
   bool anyFinished;  // false: no idea reached the goal, the screen offers a retry
@@ -214,17 +224,27 @@ class ResultButtons : public ShippedMenus, public testing::WithParamInterface<Re
 TEST_P(ResultButtons, DoWhatTheySay) {
   const ResultCase& c = GetParam();
   Frames(kSettleFrames);
-  for (size_t i = 0; i < c.completedBefore.size(); ++i) game()->Scenes[i].SceneCompleted = c.completedBefore[i];
+  const std::string last = game()->Scenes.back().SceneName;
+  auto resolve = [&](const std::string& name) {
+    return name == "LastResult" ? last + "Result" : name == "Last" ? last : name;
+  };
+  std::vector<bool> before = Flags(c.completedBefore), after = Flags(c.completedAfter);
+  if (resolve(c.resultScene) != c.resultScene) {
+    before = Flags({}, true);
+    before.back() = false;
+    after = before;
+  }
+  for (size_t i = 0; i < before.size(); ++i) game()->Scenes[i].SceneCompleted = before[i];
   game()->IdeasFinished = c.anyFinished ? std::vector<int32_t>{40, 0, 10} : std::vector<int32_t>{0, 0, 0};
-  Open(c.resultScene);
+  Open(resolve(c.resultScene));
   Frames(kSettleFrames);
   TapIn(0, c.button);
   Frames(kSettleFrames);
-  EXPECT_EQ(scene(), c.loads);
-  EXPECT_EQ(Completed(), c.completedAfter);
+  EXPECT_EQ(scene(), resolve(c.loads));
+  EXPECT_EQ(Completed(), after);
   // Completing a level is also written to the settings store, under the level's index.
-  for (size_t i = 0; i < c.completedAfter.size(); ++i) {
-    if (c.completedAfter[i] && !c.completedBefore[i]) {
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] && !before[i]) {
       EXPECT_EQ(engine->settings().GetInt(quill::GInstance::LevelKey(static_cast<int>(i)), 0), 1);
     }
   }
@@ -240,10 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"Level2Result", true, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
         ResultCase{"Level2Result", true, {true, false, false, false}, "HomeButton", "MainMenu", {true, true, false, false}},
         ResultCase{"Level3Result", true, {true, true, false, false}, "NextLevelButton", "Level4", {true, true, true, false}},
+        ResultCase{"Level4Result", true, {true, true, true, false}, "NextLevelButton", "Level5", {true, true, true, true}},
         // The last level of the list has no next one: its button is greyed out, and home does not mark it.
-        ResultCase{"Level4Result", true, {true, true, true, false}, "NextLevelButton", "Level4Result", {true, true, true, false}},
-        ResultCase{"Level4Result", true, {true, true, true, false}, "PlayAgainButton", "Level4", {true, true, true, false}},
-        ResultCase{"Level4Result", true, {true, true, true, false}, "HomeButton", "MainMenu", {true, true, true, false}},
+        ResultCase{"LastResult", true, {}, "NextLevelButton", "LastResult", {}},
+        ResultCase{"LastResult", true, {}, "PlayAgainButton", "Last", {}},
+        ResultCase{"LastResult", true, {}, "HomeButton", "MainMenu", {}},
         // No idea finished: play again, or home without the level counting as played.
         ResultCase{"Level2Result", false, {true, false, false, false}, "NextLevelButton", "Level2Result", {true, false, false, false}},
         ResultCase{"Level2Result", false, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
@@ -407,7 +428,7 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughEveryLevelAndBack) {
     TapIn(0, leg.leave);
     settleInto(leg.afterwards, 3 * kSettleFrames);
   }
-  EXPECT_EQ(Completed(), (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(Completed(), Flags({true, true}));
   TapIn(0, "PlayButton");
   settleInto("Level3", 3 * kSettleFrames);
   for (const qr::LogLine& line : log.Lines()) EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;

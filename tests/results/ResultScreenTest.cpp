@@ -289,12 +289,14 @@ TEST(ResultScreen, ALevelWithoutAFinishedIdeaOffersARetryAndPostsNothing) {
 TEST(ResultScreen, OnlyTheLastLevelOfTheListHasNoNextLevel) {
   ResultStage s;
   s.gi()->IdeasFinished = {40};
-  for (int index = 0; index < 4; ++index) {
+  const int levels = static_cast<int>(s.gi()->Scenes.size());
+  ASSERT_GT(levels, 3);
+  for (int index = 0; index < levels; ++index) {
     SCOPED_TRACE(index);
     s.Open("Level" + std::to_string(index + 1) + "Result");
     s.Frames(1);
     EXPECT_EQ(s.screen->levelIndex, index);
-    EXPECT_EQ(s.screen->PlayNextButton->interactable, index < 3);
+    EXPECT_EQ(s.screen->PlayNextButton->interactable, index < levels - 1);
     EXPECT_EQ(s.screen->LevelNameText->text, "Level " + std::to_string(index + 1));
   }
 }
