@@ -91,6 +91,7 @@
 #include <optional>
 #include <set>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -268,7 +269,10 @@ class ShippedLevels : public testing::Test {
 TEST_F(ShippedLevels, ListInPlayOrderEachWithASolution) {
   std::string out, err;
   ASSERT_EQ(testing_support::RunQuillory("--list-levels", &out, &err), 0) << err;
-  EXPECT_EQ(out, "Level1\nLevel2\nLevel3\nLevel4\nLevel5\nLevel6\n");
+  EXPECT_EQ(out, "Level1\nLevel2\nLevel3\nLevel4\nLevel5\nLevel6\nLevel7\nLevel8\nLevel9\n");
+  std::istringstream listed(out);
+  for (std::string scene; std::getline(listed, scene);)
+    EXPECT_TRUE(fs::is_regular_file(Solution(scene))) << scene;
   for (const Expected& level : kLevels) EXPECT_TRUE(fs::is_regular_file(Solution(level.scene))) << level.scene;
 }
 

@@ -118,23 +118,24 @@ TEST(MainMenu, AFadeOfNoTimeAndASingleText) {
 }
 
 // Every level completed (the settings store says so): the menu resets the progress before anything else, in
-// memory and in the store. All but the second: nothing is reset.
+// memory and in the store. Three of four: nothing is reset.
 TEST(MainMenu, AFinishedGameStartsOverWhenTheMenuStarts) {
   for (bool all : {true, false}) {
     SCOPED_TRACE(all ? "all completed" : "one left");
-    // More keys than the list has levels: whatever its length, every level is in the store.
+    // Keys for more levels than the list holds: the instance reads those of its own levels.
     constexpr int kKeys = 32;
     MenuStage s([&](MenuStage& st) {
-      for (int i = 0; i < kKeys; ++i) st.engine->settings().SetInt(GInstance::LevelKey(i), all || i != 1 ? 1 : 0);
+      for (int i = 0; i < kKeys; ++i) st.engine->settings().SetInt(GInstance::LevelKey(i), all || i < 3 ? 1 : 0);
     });
     GInstance* gi = GInstance::Get(*s.engine);
     ASSERT_NE(gi, nullptr);
+    ASSERT_GT(gi->Scenes.size(), 3u);
     ASSERT_LT(gi->Scenes.size(), static_cast<size_t>(kKeys));
     EXPECT_EQ(gi->Scenes[0].SceneCompleted, true) << "read back from the store when the instance was made";
     s.Frames(1);
     for (int i = 0; i < static_cast<int>(gi->Scenes.size()); ++i) {
-      EXPECT_EQ(gi->Scenes[static_cast<size_t>(i)].SceneCompleted, !all && i != 1) << i;
-      EXPECT_EQ(s.engine->settings().GetInt(GInstance::LevelKey(i), -1), !all && i != 1 ? 1 : 0) << i;
+      EXPECT_EQ(gi->Scenes[static_cast<size_t>(i)].SceneCompleted, !all && i < 3) << i;
+      EXPECT_EQ(s.engine->settings().GetInt(GInstance::LevelKey(i), -1), !all && i < 3 ? 1 : 0) << i;
     }
   }
 }

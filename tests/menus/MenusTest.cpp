@@ -95,10 +95,24 @@ class ShippedMenus : public testing::Test {
     for (const auto& s : game()->Scenes) flags.push_back(s.SceneCompleted);
     return flags;
   }
-  // The first levels' flags, the rest of the list `rest`: the cases below hold however many levels follow.
-  std::vector<bool> Flags(std::vector<bool> first, bool rest = false) const {
-    first.resize(game()->Scenes.size(), rest);
-    return first;
+  // Completion flags for the whole level list, written as the first ones ("110": the first two done) and the rest
+  // not done; "*" is every level done, "*0" every level but the last.
+  std::vector<bool> Flags(const std::string& pattern) const {
+    const size_t n = game()->Scenes.size();
+    std::vector<bool> flags(n, false);
+    if (pattern == "*" || pattern == "*0") {
+      for (size_t i = 0; i < n; ++i) flags[i] = pattern == "*" || i + 1 < n;
+      return flags;
+    }
+    for (size_t i = 0; i < pattern.size() && i < n; ++i) flags[i] = pattern[i] == '1';
+    return flags;
+  }
+  // A scene name with "<last>" standing for the last level of the list.
+  std::string Scene(const std::string& name) const {
+    const std::string marker = "<last>";
+    const size_t at = name.find(marker);
+    if (at == std::string::npos) return name;
+    return name.substr(0, at) + game()->Scenes.back().SceneName + name.substr(at + marker.size());
   }
 
   quill::SceneTransitionFade* Fade() const { return engine->FindObjectOfType<quill::SceneTransitionFade>(true); }
@@ -110,10 +124,10 @@ TEST_F(ShippedMenus, MainMenuHoldsTheGameInstanceWithTheLevelList) {
   Frames(1);
   ASSERT_NE(game(), nullptr);
   EXPECT_EQ(game()->MainMenuSceenName, "MainMenu");
-  ASSERT_GE(game()->Scenes.size(), 4u);
-  for (size_t i = 0; i < game()->Scenes.size(); ++i)
-    EXPECT_EQ(game()->Scenes[i].SceneName, "Level" + std::to_string(i + 1));
-  EXPECT_EQ(Completed(), Flags({}));
+  std::vector<std::string> names;
+  for (const auto& s : game()->Scenes) names.push_back(s.SceneName);
+  EXPECT_EQ(names, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level9"}));
+  EXPECT_EQ(Completed(), Flags(""));
   // Transition sounds need the source and a sound player on the instance's own object.
   EXPECT_NE(game()->audioSource.Get(), nullptr);
   EXPECT_NE(game()->sounds.Get(), nullptr);
@@ -175,45 +189,40 @@ TEST_F(ShippedMenus, PlayLoadsTheFirstLevelWhenTheFadeOutEnds) {
 
 // The level to play is always the first not completed; a finished game starts over rather than reloading the menu.
 TEST_F(ShippedMenus, PlayPicksTheFirstLevelNotCompleted) {
-  // Each flag list gives the first levels; the levels after them are `rest`, `restAfter`.
   struct Case {
-    std::vector<bool> completed;
-    bool rest;
+    const char* completed;  // as Flags() reads it
     const char* loads;
-    std::vector<bool> completedAfter;
-    bool restAfter;
+    const char* completedAfter;
   };
   const Case cases[] = {
-      {{false, false, false, false}, false, "Level1", {false, false, false, false}, false},
-      {{true, false, false, false}, false, "Level2", {true, false, false, false}, false},
-      {{true, true, true, false}, false, "Level4", {true, true, true, false}, false},
-      {{true, false, true, false}, true, "Level2", {true, false, true, false}, true},
+      {"", "Level1", ""},
+      {"1", "Level2", "1"},
+      {"111", "Level4", "111"},
+      {"101", "Level2", "101"},
+      {"*0", "<last>", "*0"},
       // Every level completed: there is none left, so Play leads to the menu again, which starts the game over.
-      {{true, true, true, true}, true, "MainMenu", {false, false, false, false}, false},
+      {"*", "MainMenu", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.completed));
+    SCOPED_TRACE(c.completed);
     SetUp();
     Frames(kSettleFrames);
-    const std::vector<bool> before = Flags(c.completed, c.rest);
-    for (size_t i = 0; i < before.size(); ++i) game()->Scenes[i].SceneCompleted = before[i];
+    const std::vector<bool> completed = Flags(c.completed);
+    for (size_t i = 0; i < completed.size(); ++i) game()->Scenes[i].SceneCompleted = completed[i];
     TapIn(0, "PlayButton");
     Frames(kSettleFrames);
-    EXPECT_EQ(scene(), c.loads);
-    EXPECT_EQ(Completed(), Flags(c.completedAfter, c.restAfter));
+    EXPECT_EQ(scene(), Scene(c.loads));
+    EXPECT_EQ(Completed(), Flags(c.completedAfter));
   }
 }
 
-// The flags give the first levels; those after them are not completed. "LastResult" stands for the result of the
-// last level of the list (and "Last" for that level), whichever it is, with every level before it completed and
-// the flags left empty: appending a level changes none of the cases.
 struct ResultCase {
-  const char* resultScene;
-  bool anyFinished;  // false: no idea reached the goal, the screen offers a retry
-  std::vector<bool> completedBefore;
+  const char* resultScene;  // "<last>" stands for the last level of the list
+  bool anyFinished;         // false: no idea reached the goal, the screen offers a retry
+  const char* completedBefore;  // as ShippedMenus::Flags() reads it
   const char* button;
   const char* loads;
-  std::vector<bool> completedAfter;
+  const char* completedAfter;
 };
 // ctest shows a case by its name, not by its bytes.
 void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.button; }
@@ -224,23 +233,14 @@ class ResultButtons : public ShippedMenus, public testing::WithParamInterface<Re
 TEST_P(ResultButtons, DoWhatTheySay) {
   const ResultCase& c = GetParam();
   Frames(kSettleFrames);
-  const std::string last = game()->Scenes.back().SceneName;
-  auto resolve = [&](const std::string& name) {
-    return name == "LastResult" ? last + "Result" : name == "Last" ? last : name;
-  };
-  std::vector<bool> before = Flags(c.completedBefore), after = Flags(c.completedAfter);
-  if (resolve(c.resultScene) != c.resultScene) {
-    before = Flags({}, true);
-    before.back() = false;
-    after = before;
-  }
+  const std::vector<bool> before = Flags(c.completedBefore), after = Flags(c.completedAfter);
   for (size_t i = 0; i < before.size(); ++i) game()->Scenes[i].SceneCompleted = before[i];
   game()->IdeasFinished = c.anyFinished ? std::vector<int32_t>{40, 0, 10} : std::vector<int32_t>{0, 0, 0};
-  Open(resolve(c.resultScene));
+  Open(Scene(c.resultScene));
   Frames(kSettleFrames);
   TapIn(0, c.button);
   Frames(kSettleFrames);
-  EXPECT_EQ(scene(), resolve(c.loads));
+  EXPECT_EQ(scene(), Scene(c.loads));
   EXPECT_EQ(Completed(), after);
   // Completing a level is also written to the settings store, under the level's index.
   for (size_t i = 0; i < after.size(); ++i) {
@@ -253,24 +253,25 @@ TEST_P(ResultButtons, DoWhatTheySay) {
 INSTANTIATE_TEST_SUITE_P(
     EveryLevel, ResultButtons,
     testing::Values(
-        ResultCase{"Level1Result", true, {false, false, false, false}, "NextLevelButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level1Result", true, {false, false, false, false}, "PlayAgainButton", "Level1", {false, false, false, false}},
-        ResultCase{"Level1Result", true, {false, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}},
-        ResultCase{"Level2Result", true, {true, false, false, false}, "NextLevelButton", "Level3", {true, true, false, false}},
-        ResultCase{"Level2Result", true, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level2Result", true, {true, false, false, false}, "HomeButton", "MainMenu", {true, true, false, false}},
-        ResultCase{"Level3Result", true, {true, true, false, false}, "NextLevelButton", "Level4", {true, true, true, false}},
-        ResultCase{"Level4Result", true, {true, true, true, false}, "NextLevelButton", "Level5", {true, true, true, true}},
+        ResultCase{"Level1Result", true, "", "NextLevelButton", "Level2", "1"},
+        ResultCase{"Level1Result", true, "", "PlayAgainButton", "Level1", ""},
+        ResultCase{"Level1Result", true, "", "HomeButton", "MainMenu", "1"},
+        ResultCase{"Level2Result", true, "1", "NextLevelButton", "Level3", "11"},
+        ResultCase{"Level2Result", true, "1", "PlayAgainButton", "Level2", "1"},
+        ResultCase{"Level2Result", true, "1", "HomeButton", "MainMenu", "11"},
+        ResultCase{"Level3Result", true, "11", "NextLevelButton", "Level4", "111"},
         // The last level of the list has no next one: its button is greyed out, and home does not mark it.
-        ResultCase{"LastResult", true, {}, "NextLevelButton", "LastResult", {}},
-        ResultCase{"LastResult", true, {}, "PlayAgainButton", "Last", {}},
-        ResultCase{"LastResult", true, {}, "HomeButton", "MainMenu", {}},
+        ResultCase{"<last>Result", true, "*0", "NextLevelButton", "<last>Result", "*0"},
+        ResultCase{"<last>Result", true, "*0", "PlayAgainButton", "<last>", "*0"},
+        ResultCase{"<last>Result", true, "*0", "HomeButton", "MainMenu", "*0"},
         // No idea finished: play again, or home without the level counting as played.
-        ResultCase{"Level2Result", false, {true, false, false, false}, "NextLevelButton", "Level2Result", {true, false, false, false}},
-        ResultCase{"Level2Result", false, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level2Result", false, {true, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}}),
+        ResultCase{"Level2Result", false, "1", "NextLevelButton", "Level2Result", "1"},
+        ResultCase{"Level2Result", false, "1", "PlayAgainButton", "Level2", "1"},
+        ResultCase{"Level2Result", false, "1", "HomeButton", "MainMenu", "1"}),
     [](const testing::TestParamInfo<ResultCase>& info) {
-      return std::string(info.param.resultScene) + "_" + info.param.button + (info.param.anyFinished ? "" : "_Retry");
+      std::string scene = info.param.resultScene;
+      if (scene.rfind("<last>", 0) == 0) scene = "LastLevel" + scene.substr(6);
+      return scene + "_" + info.param.button + (info.param.anyFinished ? "" : "_Retry");
     });
 
 // Back on the menu its own game instance is a copy that removes itself; Play must still reach the live one.
@@ -428,7 +429,7 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughEveryLevelAndBack) {
     TapIn(0, leg.leave);
     settleInto(leg.afterwards, 3 * kSettleFrames);
   }
-  EXPECT_EQ(Completed(), Flags({true, true}));
+  EXPECT_EQ(Completed(), Flags("11"));
   TapIn(0, "PlayButton");
   settleInto("Level3", 3 * kSettleFrames);
   for (const qr::LogLine& line : log.Lines()) EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;

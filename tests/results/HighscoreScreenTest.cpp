@@ -139,8 +139,8 @@ TEST(HighscoreScreen, TheHighlightTakesTheGamesColoursAndGivesThemBack) {
   EXPECT_EQ(untouched->NameRef->color.r, authored.r) << "never highlighted: its template's colour";
 }
 
-// Paging one level at a time through every level of the list: the first disables "previous", the last "next", the ones
-// between enable both; the buttons never wrap round.
+// Paging one level at a time through every level of the list: the first disables "previous", the last "next", the
+// ones between enable both; the buttons never wrap round.
 TEST(HighscoreScreen, PagesThroughEveryLevelWithoutWrappingRound) {
   ListStage s;
   s.Show(0);

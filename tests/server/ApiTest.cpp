@@ -104,7 +104,7 @@ TEST_F(Api, ScorePostsAnswerAsTheirReplayPlays) {
       {"not a replay at all", Score("Level1", kLevel1, "{}"), 422, "malformed_replay"},
       {"a level that never ends", Score("Level1", 10, level1Idle), 422, "level_unfinished"},
       {"a level nobody finished", Score("Level3", 270, level3NoTools), 422, "no_idea_finished"},
-      {"a level the server does not have", Score("Level9", 10, Replace(level1, "Level1", "Level9")), 422,
+      {"a level the server does not have", Score("Level90", 10, Replace(level1, "Level1", "Level90")), 422,
        "unknown_level"},
       {"a replay over its limit", Score("Level1", kLevel1, level1 + "# " + std::string(20000, 'x') + "\n"), 413,
        "replay_too_large"},
@@ -280,7 +280,7 @@ TEST_F(Api, LeaderboardsArePagesOfTheBestScoreOfEachPlayer) {
     int status;
     const char* error;
   } errors[] = {
-      {"an unknown level", "/v1/leaderboards/Level9", 404, "unknown_level"},
+      {"an unknown level", "/v1/leaderboards/Level90", 404, "unknown_level"},
       {"a limit of 0", "/v1/leaderboards/Level4?limit=0", 400, "bad_request"},
       {"a limit over 100", "/v1/leaderboards/Level4?limit=101", 400, "bad_request"},
       {"a negative offset", "/v1/leaderboards/Level4?offset=-1", 400, "bad_request"},
