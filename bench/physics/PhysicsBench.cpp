@@ -173,7 +173,9 @@ struct DirectScene {
       md.I *= 1 / md.mass;
       md.mass = 1;
       b->SetMassData(&md);
-      walkers.push_back({b});
+      DirectWalker w;
+      w.body = b;
+      walkers.push_back(w);
     }
     for (int i = 0; i < 60; ++i) Step();
   }

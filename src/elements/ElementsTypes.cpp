@@ -2,6 +2,8 @@
 
 #include "elements/AcidBarrelBehaviour.h"
 #include "elements/CloudManager.h"
+#include "elements/ConnectionLine.h"
+#include "elements/ConnectionLineMovementStarter.h"
 #include "elements/FinishBehavior.h"
 #include "elements/GapBehavior.h"
 #include "elements/GroundBehaviour.h"
@@ -14,10 +16,14 @@
 #include "elements/PlatformBase.h"
 #include "elements/ProgressHandBehavior.h"
 #include "elements/Rotator.h"
+#include "elements/StakeholderBehavior.h"
+#include "elements/StakeholderInterconnects.h"
 #include "elements/TrampolineTriggerBehavior.h"
 #include "runtime/Bindings.h"
 #include "runtime/Registry.h"
+#include "runtime/animation/Animator.h"
 #include "runtime/physics/Collider2D.h"
+#include "runtime/render/LineRenderer.h"
 #include "runtime/render/SpriteRenderer.h"
 
 namespace quill {
@@ -116,6 +122,81 @@ void RegisterPaths(qr::Registry& r) {
   r.Component<PipeBehaviorStarter>("PipeBehaviorStarter").Field("pipeBehavior", &PipeBehaviorStarter::pipeBehavior);
 }
 
+// The network: stakeholders, the lines between them and the triggers that put ideas on the lines. Stakeholders
+// start before the lines, which fit themselves to the ends their stakeholder gives them.
+void RegisterNetwork(qr::Registry& r) {
+  r.Record<stakeholderInterconnects>("stakeholderInterconnects")
+      .Field("StakeholderConnectedToRef", &stakeholderInterconnects::StakeholderConnectedToRef)
+      .Field("ConnectionLineRef", &stakeholderInterconnects::ConnectionLineRef);
+  using S = StakeholderBehavior;
+  r.Component<S>("StakeholderBehavior")
+      .Order(-10)
+      .Field("IsHidden", &S::IsHidden)
+      .Field("UseHiddenSprite", &S::UseHiddenSprite)
+      .Field("ColliderDisabledWhenHidden", &S::ColliderDisabledWhenHidden)
+      .Field("HiddenSprite", &S::HiddenSprite)
+      .Field("NormalSprite", &S::NormalSprite)
+      .Field("spriteRenderer", &S::spriteRenderer)
+      .Field("UseOnePointForTopConnection", &S::UseOnePointForTopConnection)
+      .Field("TopLeftOrCenter", &S::TopLeftOrCenter)
+      .Field("TopRight", &S::TopRight)
+      .Field("LeftStartConnector", &S::LeftStartConnector)
+      .Field("RightStartConnector", &S::RightStartConnector)
+      .Field("CenterLineConnector", &S::CenterLineConnector)
+      .Field("BottomLeftConnectorStart", &S::BottomLeftConnectorStart)
+      .Field("BottomRightConnectorStart", &S::BottomRightConnectorStart)
+      .Field("StakeholderConnections", &S::StakeholderConnections)
+      .Field("ConnectionLinePrefab", &S::ConnectionLinePrefab)
+      .Field("bottomCheckRadius", &S::bottomCheckRadius)
+      .Positive()
+      .Field("bottomCheckLayer", &S::bottomCheckLayer)
+      .Field("spawnPFx", &S::spawnPFx)
+      .Operation("Activate", &S::Activate)
+      .Operation("DeActivate", &S::DeActivate)
+      .Operation("UpdateStartConnectionGrounding", &S::UpdateStartConnectionGrounding)
+      .Operation("PlaySpawnPFx", &S::PlaySpawnPFx);
+  using L = ConnectionLine;
+  r.Component<L>("ConnectionLine")
+      .Field("spriteRenderer", &L::spriteRenderer)
+      .Field("BezierPoint", &L::BezierPoint)
+      .Field("placementBlocker", &L::placementBlocker)
+      .Field("EditorRenderMaterial", &L::EditorRenderMaterial)
+      .Field("IngameRenderMaterial", &L::IngameRenderMaterial)
+      .Field("ShadowRenderMaterial", &L::ShadowRenderMaterial)
+      .Field("PlaceableRenderMaterial", &L::PlaceableRenderMaterial)
+      .Field("DisabledOnStart", &L::DisabledOnStart)
+      .Field("UseLineRenderer", &L::UseLineRenderer)
+      .Field("IsLineVisible", &L::IsLineVisible)
+      .Field("normalSprite", &L::normalSprite)
+      .Field("PlaceableSprite", &L::PlaceableSprite)
+      .Field("ShadowSprite", &L::ShadowSprite)
+      .Field("normalBlendColor", &L::normalBlendColor)
+      .Field("ShadowBlendColor", &L::ShadowBlendColor)
+      .Field("LineRenderOffset", &L::LineRenderOffset)
+      .Range(-100, 100)
+      .Field("LineRenderSegments", &L::LineRenderSegments)
+      .Range(1, 256)
+      .Field("StartPosition", &L::StartPosition)
+      .Field("EndPosition", &L::EndPosition)
+      .Field("startStakeholder", &L::startStakeholder)
+      .Field("endStakeholder", &L::endStakeholder)
+      .Field("parentStakeholder", &L::parentStakeholder)
+      .Operation("Activate", &L::Activate)
+      .Operation("DeActivate", &L::DeActivate)
+      .Operation("StopHover", &L::StopHover)
+      .Operation("Strech", &L::Strech);
+  using M = ConnectionLineMovementStarter;
+  r.Component<M>("ConnectionLineMovementStarter")
+      .Field("stakeholder", &M::stakeholder)
+      .Field("line", &M::line)
+      .Field("StartOnlyInMovementDirection", &M::StartOnlyInMovementDirection)
+      .Field("StartConnectionDotThreshold", &M::StartConnectionDotThreshold)
+      .Field("StartMovementPositionProximity", &M::StartMovementPositionProximity)
+      .NotNegative()
+      .Field("StartMovemetnPositionStartProximity", &M::StartMovemetnPositionStartProximity)
+      .NotNegative();
+}
+
 }  // namespace
 
 void RegisterElementsTypes(qr::Registry& r) {
@@ -124,6 +205,7 @@ void RegisterElementsTypes(qr::Registry& r) {
   RegisterActivatable(r);
   RegisterProgressItems(r);
   RegisterPaths(r);
+  RegisterNetwork(r);
 }
 
 }  // namespace quill

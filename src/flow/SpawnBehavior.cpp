@@ -99,12 +99,21 @@ void SpawnBehavior::FixedUpdate() {
       qr::Log::Warning("SpawnBehavior: the spawner made no idea (check its template, spawn point and spawn type); "
                        "the release still counts, so the level cannot end.");
     }
-    if (idea && ignoreCollisionsBetweenSpawned)
-      for (auto& earlier : level->Ideas)
-        if (qr::GameObject* other = earlier.Get()) IgnoreCollisions(idea, other);
-
     const int slot = level->IdeasSpawned;
-    if (slot >= 0 && slot < static_cast<int>(level->Ideas.size())) level->Ideas[slot] = idea;
+    const bool listed = slot >= 0 && slot < static_cast<int>(level->Ideas.size());
+    if (qr::Alive(idea)) {
+      if (listed) {
+        // The level's ideas form one collision group in release order, so each pair is decided in constant time
+        // rather than every new idea being paired with every idea before it.
+        qr::Physics2D::JoinCollisionGroup(idea->GetComponents<qr::Collider2D>(), *level,
+                                          ignoreCollisionsBetweenSpawned);
+      } else if (ignoreCollisionsBetweenSpawned) {
+        // An idea with no slot left is not among the level's ideas, so later ones must not ignore it.
+        for (auto& earlier : level->Ideas)
+          if (qr::GameObject* other = earlier.Get()) IgnoreCollisions(idea, other);
+      }
+    }
+    if (listed) level->Ideas[slot] = idea;
     level->IdeasSpawned += 1;
     level->IdeasActive += 1;
     level->FlashIdeaCounter(true);

@@ -1,5 +1,6 @@
 #include "GameTypes.h"
 
+#include "placement/ConnectionPlacingBehavior.h"
 #include "placement/DraggableBehavior.h"
 #include "placement/ERemovableBehavior.h"
 #include "placement/GridBehavior.h"
@@ -76,6 +77,22 @@ void RegisterTools(qr::Registry& r) {
       .Field("sounds", &TrampolineBehavior::sounds)
       .Operation("PlayTrampolineAnimation", &TrampolineBehavior::PlayTrampolineAnimation)
       .Operation("PlayTrampolineSound", &TrampolineBehavior::PlayTrampolineSound);
+
+  // The connection tool has no normal look: it goes when it is placed.
+  using C = ConnectionPlacingBehavior;
+  r.Component<C>("ConnectionPlacingBehavior")
+      .Field("spriteRenderer", &C::spriteRenderer)
+      .Field("PlacingSprite", &C::PlacingSprite)
+      .Field("NotPlaceableSprite", &C::NotPlaceableSprite)
+      .Field("originalColor", &C::originalColor)
+      .Field("transparentColor", &C::transparentColor)
+      .Field("PlacingCheckRadius", &C::PlacingCheckRadius)
+      .Positive()
+      .Field("PlacingCheckLayer", &C::PlacingCheckLayer)
+      .Operation("ActivateImage", &C::ActivateImage)
+      .Operation("DeactivateImage", &C::DeactivateImage)
+      .Operation("OnPlaced", &C::OnPlaced)
+      .Operation("OnRemove", &C::OnRemove);
 }
 
 void RegisterPlacing(qr::Registry& r) {

@@ -8,7 +8,7 @@
 #include "placement/IIgnoreNextPointer.h"
 #include "placement/IPlaceable.h"
 #include "runtime/Engine.h"
-#include "runtime/render/SpriteRenderer.h"
+#include "runtime/render/Renderer.h"
 
 namespace quill {
 
@@ -59,7 +59,7 @@ void ToolRemovable::OnObjectClicked() {
 }
 
 void ToolRemovable::EnableHighlight(bool shouldEnable) {
-  if (qr::SpriteRenderer* r = spriteRenderer.Get()) r->SetSortingLayerName(LayerName(shouldEnable ? highlightLayer : normalLayer));
+  if (qr::Renderer* r = spriteRenderer.Get()) r->SetSortingLayerName(LayerName(shouldEnable ? highlightLayer : normalLayer));
 }
 
 }  // namespace quill

@@ -8,7 +8,7 @@
 #include "runtime/Handle.h"
 
 namespace qr {
-class SpriteRenderer;
+class Renderer;
 }
 
 namespace quill {
@@ -29,7 +29,7 @@ class ToolRemovable final : public qr::Component, public IRemovableTool {
   // ---- settings ----
   ERemovableBehavior RemoveBehavior = ERemovableBehavior::E_REMOVE;
   qr::Ref<qr::GameObject> ToRemoveIfNotSelf;  // acted on instead of its own object
-  qr::Ref<qr::SpriteRenderer> spriteRenderer;
+  qr::Ref<qr::Renderer> spriteRenderer;  // any renderer: a tool's sprite, a connection line's line renderer
   SelectableSortingLayer normalLayer = SelectableSortingLayer::Default;
   SelectableSortingLayer highlightLayer = SelectableSortingLayer::GameInfoLayer;
 

@@ -1,5 +1,7 @@
 #include "results/GooglePlayController.h"
 
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "flow/GInstance.h"
@@ -26,6 +28,18 @@ class GamesServiceReport : public qr::EngineSystem {
 };
 
 }  // namespace
+
+int GPGSIds::LevelIndex(const std::string& board) {
+  static constexpr std::string_view prefix = "leaderboard_level_";
+  if (board.size() <= prefix.size() || board.compare(0, prefix.size(), prefix) != 0) return -1;
+  int n = 0;
+  for (size_t i = prefix.size(); i < board.size(); ++i) {
+    const char c = board[i];
+    if (c < '0' || c > '9' || n > 100000) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 1 && board[prefix.size()] != '0' ? n - 1 : -1;
+}
 
 void GooglePlayController::OnAwake() {
   qr::Engine& e = engine();
@@ -190,6 +204,7 @@ void GooglePlayController::PostScore(int score, const std::string& leaderboard, 
     GooglePlayController* me = self.Get();
     if (!me) return;
     qr::Log::Info(std::string("GooglePlayController: Posting Score ") + (ok ? "" : "Not ") + "Successful");
+    me->lastPostSucceeded = ok;
     RunOnce(me->OnScorePostedOnce);
   };
   if (qr::IGamesServiceClient* c = client()) c->ReportScore(score, leaderboard, done);

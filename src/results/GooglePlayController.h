@@ -17,6 +17,8 @@ struct GPGSIds {
   static constexpr const char* leaderboard_level_2 = "leaderboard_level_2";
   static constexpr const char* leaderboard_level_3 = "leaderboard_level_3";
   static std::string Leaderboard(int levelIndex) { return "leaderboard_level_" + std::to_string(levelIndex + 1); }
+  // The level index a board stands for; -1 for the overview ("") and for any other name.
+  static int LevelIndex(const std::string& board);
 };
 
 // The game's one wrapper around the games-service client (the engine's GamesService; the local SQLite client
@@ -44,6 +46,9 @@ class GooglePlayController : public Singleton<GooglePlayController> {
   std::vector<std::function<void()>> OnScorePostedOnce;
   int loginTries = 0;
   bool isLoggedIn() const { return isLoggedIn_; }
+  // How the last score report completed (false before any); set before the pending actions run, so an action
+  // handed to PostScore can tell whether its score was kept.
+  bool lastPostSucceeded = false;
 
   // Stored in the settings store under "AutoLogin": absent or above 0 reads true.
   bool AutoLogin() const;

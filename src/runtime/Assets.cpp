@@ -136,7 +136,25 @@ std::vector<std::string> AssetDb::StrayEntries(const std::string& folder, const 
   return lines;
 }
 
+bool AssetDb::PlainInside(const fs::path& file) const {
+  const fs::path rel = file.lexically_relative(dataDir_);
+  if (rel.empty()) return false;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(file, ec)) || ec) return false;
+  fs::path dir = dataDir_;
+  for (auto it = rel.begin(), last = std::prev(rel.end()); it != last; ++it) {
+    if (*it == "." || *it == ".." || it->empty()) return false;
+    dir /= *it;
+    if (plainDirs_.count(dir.native())) continue;
+    if (!fs::is_directory(fs::symlink_status(dir, ec)) || ec) return false;  // a link: resolved the careful way
+    plainDirs_.insert(dir.native());
+  }
+  return true;
+}
+
 std::string AssetDb::DataFileProblem(const fs::path& file) const {
+  // Resolving every link of the path costs a system call per folder of it; a plain path needs one for the file.
+  if (PlainInside(file)) return {};
   std::string problem = PlainFileProblem(file);
   if (!problem.empty()) return problem;
   std::error_code ec;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/Template.h"
@@ -101,6 +102,8 @@ class AssetDb {
   // Why the data file at `file` cannot be read as one ("" when it can): it is missing, a folder, a link that
   // leads out of the data folder, or its name is one the system refuses (a part longer than 255 bytes).
   std::string DataFileProblem(const std::filesystem::path& file) const;
+  // A plain file reached from the data folder through plain folders only, so inside it without resolving links.
+  bool PlainInside(const std::filesystem::path& file) const;
   // Entries of a folder of data/ that carry the extension but are not data files the game may read: folders,
   // links leading out of the data folder, and the like. One line each, naming the entry by its data path.
   std::vector<std::string> StrayEntries(const std::string& folder, const std::string& extension) const;
@@ -114,6 +117,7 @@ class AssetDb {
 
   std::filesystem::path dataDir_;
   std::filesystem::path realDataDir_;  // with every link resolved: what "inside the data folder" is measured by
+  mutable std::unordered_set<std::string> plainDirs_;  // folders of the data folder found to be no links
   const ProjectSettings* project_;
   const Registry* registry_;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;

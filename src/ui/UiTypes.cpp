@@ -22,6 +22,7 @@
 #include "ui/SettingsNotice.h"
 #include "ui/ShowInfoScreen.h"
 #include "ui/ShowInfoScreenOnObjectClick.h"
+#include "ui/ShowTutorialScreens.h"
 #include "ui/ToggleButtonGraphics.h"
 #include "ui/ToolButtonController.h"
 #include "ui/ToolExplanation.h"
@@ -77,6 +78,33 @@ void RegisterInfoScreens(qr::Registry& r) {
       .Field("highlightLayer", &C::highlightLayer)
       .Operation("IgnoreNextPointer", &C::IgnoreNextPointer)
       .Operation("OnObjectClicked", &C::OnObjectClicked);
+
+  using P = SInfoScreenConstructionData;
+  r.Record<P>("SInfoScreenConstructionData")
+      .Field("InfoScreenPrefab", &P::InfoScreenPrefab)
+      .Field("MainHighlight", &P::MainHighlight)
+      .Field("ToHighlight", &P::ToHighlight);
+  using T = ShowTutorialScreens;
+  r.Component<T>("ShowTutorialScreens")
+      .Field("useNavigationButtonsOnTutorial", &T::useNavigationButtonsOnTutorial)
+      .Field("spawnOnLevelStart", &T::spawnOnLevelStart)
+      .Field("ignoreSkipTutorial", &T::ignoreSkipTutorial)
+      .Field("spawnOnTransitionEndEvent", &T::spawnOnTransitionEndEvent)
+      .Field("NormalLayer", &T::NormalLayer)
+      .Field("HighlightLayer", &T::HighlightLayer)
+      .Field("JumpToIndexOnSkip", &T::JumpToIndexOnSkip)
+      .Field("JumpToIndex", &T::JumpToIndex)
+      .NotNegative()
+      .Field("isTutorialScreen", &T::isTutorialScreen)
+      .Field("tutorialScreens", &T::tutorialScreens)
+      .Field("openOnHelpButton", &T::openOnHelpButton)
+      .Operation("SpawnInfoScreen", &T::SpawnInfoScreen)
+      .Operation("Next", &T::Next)
+      .Operation("Previous", &T::Previous)
+      .Operation("OnSkipPressed", &T::OnSkipPressed)
+      .Operation("OnOpenTutorialsPressed", &T::OnOpenTutorialsPressed)
+      .Operation("ResetInfoScreen", &T::ResetInfoScreen);
+  r.Component<SortLayerSkipButton>("SortLayerSkipButton").Field("btnCanvas", &SortLayerSkipButton::btnCanvas);
 
   r.Component<ToolExplanation>("ToolExplanation")
       .Field("toolIndex", &ToolExplanation::toolIndex)

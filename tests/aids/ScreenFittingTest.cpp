@@ -281,7 +281,8 @@ TEST(ScreenFitting, VisibilityIsJudgedAgainstThePicture) {
 }
 
 TEST(ScreenFitting, ALevelPlaysTheSameInEveryLandscapeWindow) {
-  // Level1's solution presses play at (1000, 64) of a 1280 x 720 screen. In another window the same spot of the
+  // Level1's solution steps through the tutorial (in world units) and presses play at (1000, 64) of a 1280 x 720
+  // screen. In another window the same spot of the
   // picture is the picture's origin plus the point scaled by the picture's width / 1280; the rest of the run must
   // be the same to the byte, as nothing the rules decide may depend on the window.
   struct Window {
@@ -298,6 +299,8 @@ TEST(ScreenFitting, ALevelPlaysTheSameInEveryLandscapeWindow) {
     const int x = static_cast<int>(std::lround(w.x0 + 1000 * w.scale));
     const int y = static_cast<int>(std::lround(w.y0 + 64 * w.scale));
     std::ofstream(file) << "quillory-replay 1\nscreen " << w.w << " " << w.h << "\nseed 20261223\nscene Level1\n"
+                        << "40 down world -1.56 -1.86\n41 up world -1.56 -1.86\n42 down world -1.56 -1.86\n"
+                        << "43 up world -1.56 -1.86\n44 down world -1.56 -1.86\n45 up world -1.56 -1.86\n"
                         << "60 down " << x << " " << y << "\n61 up " << x << " " << y << "\n";
     std::string out, err;
     ASSERT_EQ(testing_support::RunQuillory("--headless --max-steps 20000 --replay '" + file.string() + "' --report",

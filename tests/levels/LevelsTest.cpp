@@ -5,13 +5,14 @@
 // spot over the ledge (odd releases: 1, 3, 5) and a spot over the lower floor (even releases). Ledge ideas walk
 // right on the ledge, whose top is at y -1, and step into the goal, whose area starts at the floor (y -4): their
 // sensor is 0.3 above the ledge, 3.3 grid heights up, so each scores 10 + 10 x 3 = 40. Floor ideas walk right into
-// the gap and die. Play is pressed in frame 60 (1.2 s of clock before it). The last ledge idea is released 4 s after
-// play, falls 3 units from the avatar's hands to the ledge (0.78 s), walks 10.38 units at 0.8 units/s (13 s) into the
-// goal, plays its 0.8 s goal animation, and then the one-second game-over countdown runs:
-// 1.2 + 4 + 0.78 + 13 + 0.8 + 1 = 20.8 s. In which order they end: a floor idea falls 6 units (1.1 s) to the lower
-// floor 3.3 left of the ledge spot and walks 9.1 units (11.35 s) until its body reaches the gap, 13.45 s after its
-// release, a second after the ledge idea before it, which scores 13.78 s after its own. So each floor idea dies
-// 0.33 s before the ledge idea released ahead of it finishes: slots 1, 0, 3, 2, 5, 4.
+// the gap and die. The level opens with its three-page tutorial; the level clock stands while a page is open, and
+// the solution's last "Next" is in frame 45, so the clock shows 0.3 s when play is pressed in frame 60. The last
+// ledge idea is released 4 s after play, falls 3 units from the avatar's hands to the ledge (0.78 s), walks 10.38
+// units at 0.8 units/s (13 s) into the goal, plays its 0.8 s goal animation, and then the one-second game-over
+// countdown runs: 0.3 + 4 + 0.78 + 13 + 0.8 + 1 = 19.9 s. In which order they end: a floor idea falls 6 units
+// (1.1 s) to the lower floor 3.3 left of the ledge spot and walks 9.1 units (11.35 s) until its body reaches the
+// gap, 13.45 s after its release, a second after the ledge idea before it, which scores 13.78 s after its own. So
+// each floor idea dies 0.33 s before the ledge idea released ahead of it finishes: slots 1, 0, 3, 2, 5, 4.
 //
 // Level2 ("Acid Test"): six ideas; the avatar goes round a spot over the floor right of the barrel (releases 1, 4),
 // one over the acid barrel (2, 5) and one over the floor left of it (3, 6). Right-spot ideas walk into the goal at
@@ -23,8 +24,8 @@
 // right-spot one after its 1.1 s fall and 4.5 units of walking to the goal's edge, 6.7 s after (slot 0 at 6.7 s,
 // slot 3 at 9.7 s): slots 1, 4, 2, 0, 5, 3.
 //
-// The levels with tools. Their solutions close the explanation that opens when the level starts (the level clock
-// stands while an explanation is open: it starts at frame 41), place the tools by pointer gestures in world units,
+// The levels with tools. Their solutions step through the two-page tutorial that opens when the level starts (the
+// level clock stands while a page is open: it starts at frame 43), place the tools by pointer gestures in world units,
 // and press play at frame 120. Each first click on a tool button explains the tool for 20 frames, so the clock
 // shows 1.2 s when play is pressed. Ideas are released one every 1.5 s from the first unpaused step, from one spot
 // (the avatar holds still at each release), and all take the same way, so they end in release order. Paces: walking
@@ -61,6 +62,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,6 +77,7 @@
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "placement/LadderBehavior.h"
+#include "results/LocalGamesClient.h"
 #include "runtime/Assets.h"
 #include "runtime/Engine.h"
 #include "runtime/Replay.h"
@@ -119,7 +122,7 @@ std::vector<quill::IdeaOutcome> AllScored(int ideas, int points) {
 const std::vector<int> kNoTools(4, 0);
 
 const Expected kLevels[] = {
-    {"Level1", 6, 3, 3, 120, {40, 0, 40, 0, 40, 0}, 20.8,
+    {"Level1", 6, 3, 3, 120, {40, 0, 40, 0, 40, 0}, 19.9,
      {Died(1), Scored(0, 40), Died(3), Scored(2, 40), Died(5), Scored(4, 40)}, kNoTools, kNoTools, 60},
     {"Level2", 6, 2, 4, 20, {10, 0, 0, 10, 0, 0}, 12.65,
      {Died(1), Died(4), Died(2), Scored(0, 10), Died(5), Scored(3, 10)}, kNoTools, kNoTools, 60},
@@ -379,10 +382,10 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
     uint64_t positions, report;
   };
   const Stored stored[] = {
-      {"Level1", 0x21ba6535d97bbddeull, 0xaf8c858b51ac117eull},
-      {"Level2", 0xd483770461a9acc3ull, 0x30af0f71ec123ddeull},
-      {"Level3", 0x234ee3b63bb5d3c8ull, 0x2e3e7463d8d14280ull},
-      {"Level4", 0xfe8afd93cd28dd9aull, 0x53b867bcf7e53570ull},
+      {"Level1", 0xd7d155a47ed975dcull, 0xe768ada0bde3ab5eull},
+      {"Level2", 0xd483770461a9acc3ull, 0xb777c020d18b152bull},
+      {"Level3", 0x234ee3b63bb5d3c8ull, 0x86077153d38b00f2ull},
+      {"Level4", 0xfe8afd93cd28dd9aull, 0x1bf574aacef25c8cull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -424,7 +427,7 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
 }
 
 // The levels with tools need them: played with some of the solution's tools, or none, they finish fewer ideas or
-// earn fewer finish points, as worked out in the header. Each run closes the level's explanation first and places
+// earn fewer finish points, as worked out in the header. Each run steps through the level's tutorial first and places
 // its tools by dragging (a drag shows no explanation).
 TEST_F(ShippedLevels, ALevelWithToolsScoresLessWithoutThem) {
   struct Case {
@@ -449,7 +452,7 @@ TEST_F(ShippedLevels, ALevelWithToolsScoresLessWithoutThem) {
     for (const Expected& level : kLevels)
       if (level.scene == c.scene) solved = &level;
     ASSERT_NE(solved, nullptr);
-    const json r = Run(Header(c.scene) + Tap(40, c.gotIt) + c.tools + Tap(100, kPlay));
+    const json r = Run(Header(c.scene) + Tap(40, c.gotIt) + Tap(42, c.gotIt) + c.tools + Tap(100, kPlay));
     EXPECT_EQ(r["errors"], 0);
     EXPECT_EQ(r["resultScene"], std::string(c.scene) + "Result");
     EXPECT_EQ(r["ideasFinishedPoints"].get<std::vector<int>>(), c.finishPoints);
@@ -488,7 +491,7 @@ TEST_F(ShippedLevels, TheSolutionsWithToolsPlayTheSameInAnyWindow) {
 // mode (the remove button's first press explains it); the last ladder is placed by clicking.
 TEST_F(ShippedLevels, Level3sDashedLedgeHoldsNothingUntilRevealed) {
   const Point gotIt{1.79, -1.15}, toLedge{0.5, 0.3}, upper{3.5, 0.3};
-  const std::string replay = Header("Level3") + Tap(40, gotIt) + Drag(60, 0, toLedge) +  // refused
+  const std::string replay = Header("Level3") + Tap(40, gotIt) + Tap(42, gotIt) + Drag(60, 0, toLedge) +  // refused
                              Drag(80, 0, toLedge) +                                       // placed, once revealed
                              Tap(100, kRemove) + Tap(120, gotIt) + Tap(140, {0.5, 0.5}) +  // removed
                              Tap(160, ToolButton(0)) + Tap(180, gotIt) + At(184, "move", upper) + Tap(187, upper) +
@@ -529,6 +532,59 @@ TEST_F(ShippedLevels, Level3sDashedLedgeHoldsNothingUntilRevealed) {
   EXPECT_EQ(r["placementsRefused"], 1);
   EXPECT_EQ(r["toolsOnFinish"].get<std::vector<int>>(), kNoTools) << "a removed ladder does not come back";
   EXPECT_EQ(r["errors"], 0);
+}
+
+// Played on into its result scene, each level's result screen counts the score up in its stages (the bulbs, the
+// tools left, the time left) to the total worked out by hand from the header's figures: the finish points, 25 for
+// each tool left (the solutions use every tool they are given), and 5 for each whole 5 s by which the play time
+// stays under 5:00. Level1: 120 + 5 x floor((300 - 19.9) / 5) = 120 + 5 x 56 = 400. Level2: 20 + 5 x
+// floor(287.35 / 5) = 20 + 285 = 305. Level3: 420 + 5 x floor(272.2 / 5) = 420 + 270 = 690. Level4: 560 + 5 x
+// floor(277.72 / 5) = 560 + 275 = 835. The screen posted it as it started: the score is on the level's board in
+// the local store under the local profile ("Player"), and still there when the store is opened again, as at the
+// next start of the game.
+TEST_F(ShippedLevels, ALevelPlayedOnIntoItsResultCountsAndPostsItsScore) {
+  struct Total {
+    const char* scene;
+    int board;  // leaderboard_level_<board>
+    int score;
+  };
+  const Total totals[] = {{"Level1", 1, 400}, {"Level2", 2, 305}, {"Level3", 3, 690}, {"Level4", 4, 835}};
+  for (const Total& t : totals) {
+    SCOPED_TRACE(t.scene);
+    std::string out, err;
+    // Long enough for any of them to end, the fade-in and the whole count.
+    ASSERT_EQ(testing_support::RunQuillory(
+                  "--headless --steps 2600 --replay '" + Solution(t.scene) + "' --report", &out, &err), 0)
+        << err;
+    const json r = json::parse(out);
+    EXPECT_EQ(r["scene"], std::string(t.scene) + "Result");
+    EXPECT_EQ(r["errors"], 0);
+    EXPECT_EQ(r["scoreCountFinished"], true) << "the stages are done";
+    EXPECT_EQ(r["levelScore"], t.score);
+    EXPECT_EQ(r["scorePosted"], true);
+    EXPECT_EQ(r["signedIn"], true) << "the first start signs the player in by itself";
+  }
+  // The next start of the game: the same store, the same profile, every level's score on its board.
+  quill::LocalGamesClient store(home_);
+  ASSERT_TRUE(store.open());
+  bool signedIn = false;
+  store.Authenticate([&](bool ok) { signedIn = ok; });
+  store.Poll();
+  ASSERT_TRUE(signedIn);
+  for (const Total& t : totals) {
+    SCOPED_TRACE(t.scene);
+    std::optional<qr::LeaderboardEntry> mine;
+    store.LoadScores("leaderboard_level_" + std::to_string(t.board), 10,
+                     [&](bool ok, const qr::LeaderboardPage& page) {
+                       EXPECT_TRUE(ok);
+                       mine = page.player;
+                     });
+    store.Poll();
+    ASSERT_TRUE(mine.has_value());
+    EXPECT_EQ(mine->score, t.score);
+    EXPECT_EQ(mine->name, "Player");
+    EXPECT_EQ(mine->rank, 1) << "the only player on this machine";
+  }
 }
 
 // Without pressing play a level stays paused: nobody is released and the run is cut off by its bound.

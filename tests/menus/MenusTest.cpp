@@ -13,10 +13,13 @@
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "flow/SceneTransitionFade.h"
+#include "results/ScoreSubmitScreen.h"
+#include "services/LocalizationDatabase.h"
 #include "runtime/Engine.h"
 #include "runtime/GameObject.h"
 #include "runtime/Log.h"
 #include "runtime/Replay.h"
+#include "runtime/Transform.h"
 #include "runtime/canvas/Button.h"
 #include "runtime/canvas/CanvasSystem.h"
 #include "runtime/canvas/Image.h"
@@ -179,7 +182,8 @@ TEST_F(ShippedMenus, PlayPicksTheFirstLevelNotCompleted) {
       {{true, false, false, false}, "Level2", {true, false, false, false}},
       {{true, true, true, false}, "Level4", {true, true, true, false}},
       {{true, false, true, false}, "Level2", {true, false, true, false}},
-      {{true, true, true, true}, "Level1", {false, false, false, false}},
+      // Every level completed: there is none left, so Play leads to the menu again, which starts the game over.
+      {{true, true, true, true}, "MainMenu", {false, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.completed));
@@ -195,6 +199,7 @@ TEST_F(ShippedMenus, PlayPicksTheFirstLevelNotCompleted) {
 
 struct ResultCase {
   const char* resultScene;
+  bool anyFinished;  // false: no idea reached the goal, the screen offers a retry
   std::vector<bool> completedBefore;
   const char* button;
   const char* loads;
@@ -210,6 +215,7 @@ TEST_P(ResultButtons, DoWhatTheySay) {
   const ResultCase& c = GetParam();
   Frames(kSettleFrames);
   for (size_t i = 0; i < c.completedBefore.size(); ++i) game()->Scenes[i].SceneCompleted = c.completedBefore[i];
+  game()->IdeasFinished = c.anyFinished ? std::vector<int32_t>{40, 0, 10} : std::vector<int32_t>{0, 0, 0};
   Open(c.resultScene);
   Frames(kSettleFrames);
   TapIn(0, c.button);
@@ -227,25 +233,30 @@ TEST_P(ResultButtons, DoWhatTheySay) {
 INSTANTIATE_TEST_SUITE_P(
     EveryLevel, ResultButtons,
     testing::Values(
-        ResultCase{"Level1Result", {false, false, false, false}, "NextLevelButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level1Result", {false, false, false, false}, "PlayAgainButton", "Level1", {false, false, false, false}},
-        ResultCase{"Level1Result", {false, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}},
-        ResultCase{"Level2Result", {true, false, false, false}, "NextLevelButton", "Level3", {true, true, false, false}},
-        ResultCase{"Level2Result", {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level2Result", {true, false, false, false}, "HomeButton", "MainMenu", {true, true, false, false}},
-        ResultCase{"Level3Result", {true, true, false, false}, "NextLevelButton", "Level4", {true, true, true, false}},
-        // After the last level "next" has nothing left and leads to the menu.
-        ResultCase{"Level4Result", {true, true, true, false}, "NextLevelButton", "MainMenu", {true, true, true, true}},
-        ResultCase{"Level4Result", {true, true, true, false}, "PlayAgainButton", "Level4", {true, true, true, false}},
-        ResultCase{"Level4Result", {true, true, true, false}, "HomeButton", "MainMenu", {true, true, true, true}}),
+        ResultCase{"Level1Result", true, {false, false, false, false}, "NextLevelButton", "Level2", {true, false, false, false}},
+        ResultCase{"Level1Result", true, {false, false, false, false}, "PlayAgainButton", "Level1", {false, false, false, false}},
+        ResultCase{"Level1Result", true, {false, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}},
+        ResultCase{"Level2Result", true, {true, false, false, false}, "NextLevelButton", "Level3", {true, true, false, false}},
+        ResultCase{"Level2Result", true, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
+        ResultCase{"Level2Result", true, {true, false, false, false}, "HomeButton", "MainMenu", {true, true, false, false}},
+        ResultCase{"Level3Result", true, {true, true, false, false}, "NextLevelButton", "Level4", {true, true, true, false}},
+        // The last level of the list has no next one: its button is greyed out, and home does not mark it.
+        ResultCase{"Level4Result", true, {true, true, true, false}, "NextLevelButton", "Level4Result", {true, true, true, false}},
+        ResultCase{"Level4Result", true, {true, true, true, false}, "PlayAgainButton", "Level4", {true, true, true, false}},
+        ResultCase{"Level4Result", true, {true, true, true, false}, "HomeButton", "MainMenu", {true, true, true, false}},
+        // No idea finished: play again, or home without the level counting as played.
+        ResultCase{"Level2Result", false, {true, false, false, false}, "NextLevelButton", "Level2Result", {true, false, false, false}},
+        ResultCase{"Level2Result", false, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
+        ResultCase{"Level2Result", false, {true, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}}),
     [](const testing::TestParamInfo<ResultCase>& info) {
-      return std::string(info.param.resultScene) + "_" + info.param.button;
+      return std::string(info.param.resultScene) + "_" + info.param.button + (info.param.anyFinished ? "" : "_Retry");
     });
 
 // Back on the menu its own game instance is a copy that removes itself; Play must still reach the live one.
 TEST_F(ShippedMenus, PlayStillWorksOnTheSecondVisitToTheMenu) {
   Frames(kSettleFrames);
   quill::GInstance* first = game();
+  game()->IdeasFinished = {40, 0, 40};
   Open("Level1Result");
   Frames(kSettleFrames);
   TapIn(0, "HomeButton");
@@ -261,26 +272,56 @@ TEST_F(ShippedMenus, PlayStillWorksOnTheSecondVisitToTheMenu) {
   EXPECT_EQ(log.CountLevel(qr::LogLevel::Error), 0);
 }
 
-// The labels read the totals the level left in the game instance.
-TEST_F(ShippedMenus, ResultSceneShowsTheLastLevelsTotals) {
-  struct Case {
-    std::vector<int32_t> finished;
-    const char* points;
-    const char* ideas;
-  };
-  const Case cases[] = {
-      {{40, 0, 40, 0, 40, 0}, "120", "3 of 6 ideas reached the goal"},
-      {{0, 0, 0}, "0", "0 of 3 ideas reached the goal"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.points);
+// The text of the child `child` of the object named `name`.
+std::string ChildText(qr::Engine& engine, const std::string& name, const std::string& child) {
+  qr::GameObject* go = engine.Find(name);
+  EXPECT_NE(go, nullptr) << name;
+  qr::Transform* c = go ? go->transform()->Find(child) : nullptr;
+  EXPECT_NE(c, nullptr) << name << "/" << child;
+  auto* t = c ? c->gameObject()->GetComponent<qr::Text>() : nullptr;
+  return t ? t->text : std::string("<none>");
+}
+
+// The result scene counts up what the level left in the game instance: bulb by bulb, the tools left, the time left,
+// to the level score; bulbs past the level's ideas are not shown. A level without a finished idea offers a retry.
+TEST_F(ShippedMenus, ResultSceneCountsTheLastLevelsScore) {
+  Frames(1);
+  game()->IdeasFinished = {40, 0, 40, 0, 40, 0};
+  game()->ToolsOnFinish = {1, 0, 0, 0};
+  game()->PlayTime = 20.8f;  // 279.2 s under 5:00: 55 whole fragments of 5 s
+  engine->LoadScene("Level1Result");
+  auto* screen = [&]() -> quill::ScoreSubmitScreen* {
     Frames(1);
-    game()->IdeasFinished = c.finished;
-    Open("Level1Result");
-    Frames(1);  // the labels start
-    EXPECT_EQ(engine->Find("Points")->GetComponent<qr::Text>()->text, c.points);
-    EXPECT_EQ(engine->Find("Ideas")->GetComponent<qr::Text>()->text, c.ideas);
-  }
+    return engine->FindObjectOfType<quill::ScoreSubmitScreen>();
+  }();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(ChildText(*engine, "SubmitScorePanel", "Score"), "0") << "nothing counted before the fade-in ends";
+  EXPECT_EQ(ChildText(*engine, "TimeCounter", "Amount"), "5:00") << "the time counter starts at the limit";
+  for (int i = 0; i < 600 && !screen->ScoreCalculationFinished; ++i) Frames(1);
+  ASSERT_TRUE(screen->ScoreCalculationFinished);
+  Frames(200);  // the shown score catches up
+  EXPECT_EQ(ChildText(*engine, "SubmitScorePanel", "Score"), "420") << "120 + 25 + 55 x 5";
+  const char* bulbs[] = {"+40", "+0", "+40", "+0", "+40", "+0"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(ChildText(*engine, "Bulb" + std::to_string(i), "Points"), bulbs[i]) << i;
+  for (int i = 6; i < 10; ++i) EXPECT_EQ(engine->Find("Bulb" + std::to_string(i)), nullptr) << "no idea " << i;
+  EXPECT_EQ(ChildText(*engine, "ToolCounter0", "Amount"), "1x");
+  EXPECT_EQ(ChildText(*engine, "ToolCounter0", "Points"), "+25");
+  EXPECT_EQ(ChildText(*engine, "ToolCounter1", "Points"), "+0");
+  EXPECT_EQ(ChildText(*engine, "TimeCounter", "Amount"), "0:20");
+  EXPECT_EQ(ChildText(*engine, "TimeCounter", "Points"), "+275");
+  EXPECT_NE(engine->Find("SuccessPanel"), nullptr);
+  EXPECT_EQ(engine->Find("RetryPanel"), nullptr);
+  EXPECT_EQ(ChildText(*engine, "SpeechBubble", "Comment"), quill::LocalizationDatabase::Get(*engine, "result.comment.mid"))
+      << "420 is above the middle mark (350), not above the high one (600)";
+
+  // No finished idea: the retry line instead of the name field, and no next level.
+  game()->IdeasFinished = {0, 0, 0};
+  Open("Level2Result");
+  Frames(2);
+  EXPECT_NE(engine->Find("RetryPanel"), nullptr);
+  EXPECT_EQ(engine->Find("SuccessPanel"), nullptr);
+  EXPECT_FALSE(engine->Find("NextLevelButton")->GetComponent<qr::Button>()->interactable);
+  EXPECT_EQ(ChildText(*engine, "SubmitScorePanel", "Score"), "0");
 }
 
 // A whole level played from its HUD: every sound it asks for is in the bank and has a source to play on, and the
@@ -295,6 +336,8 @@ TEST_F(ShippedMenus, ALevelPlayedThroughFindsEverySoundAndFlashesItsCounter) {
   qr::Transform* counter = hud->IdeaCounterTextElement->gameObject()->transform();
   qr::LogCapture log;
   ASSERT_NE(hud->playButton.Get(), nullptr);
+  TapIn(0, "SkipButton");  // the tutorial
+  Frames(2);
   TapIn(1, hud->playButton->gameObject());
   float largest = 1, smallest = 1;
   for (int i = 0; i < 1200 && scene() == "Level1"; ++i) {
@@ -310,23 +353,22 @@ TEST_F(ShippedMenus, ALevelPlayedThroughFindsEverySoundAndFlashesItsCounter) {
     EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;
 }
 
-// The whole way a player goes, by taps only: the menu's Play, each level's explanation closed where it has one,
-// its play button, its result and "next", back to the menu after the last level; the result screens show what was
-// played. The levels with tools are played without them here (their solutions are the level tests').
+// The way a player goes, by taps only: the menu's Play, each level's tutorial stepped through where it has one, its
+// play button, its result counted up and posted, and "next". Level3 is played without its ladders (its solution is
+// the level tests'): no idea makes it, so the result offers a retry, posts nothing, and home leaves Level3 the one
+// to play.
 TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughEveryLevelAndBack) {
   struct Leg {
     const char* level;
-    bool explained;  // an explanation opens when the level starts
+    int tutorialPages;
     const char* result;
-    const char* points;
-    const char* ideas;
-    const char* afterNext;
+    bool retry;         // no idea finished
+    const char* leave;  // the result's button that goes on
+    const char* afterwards;
   };
-  // The totals are the levels' own, worked out in the level tests.
-  const Leg legs[] = {{"Level1", false, "Level1Result", "120", "3 of 6 ideas reached the goal", "Level2"},
-                      {"Level2", false, "Level2Result", "20", "2 of 6 ideas reached the goal", "Level3"},
-                      {"Level3", true, "Level3Result", "0", "0 of 6 ideas reached the goal", "Level4"},
-                      {"Level4", true, "Level4Result", "0", "0 of 8 ideas reached the goal", "MainMenu"}};
+  const Leg legs[] = {{"Level1", 3, "Level1Result", false, "NextLevelButton", "Level2"},
+                      {"Level2", 0, "Level2Result", false, "NextLevelButton", "Level3"},
+                      {"Level3", 2, "Level3Result", true, "HomeButton", "MainMenu"}};
   auto settleInto = [&](const char* name, int frames) {
     for (int i = 0; i < frames && scene() != name; ++i) Frames(1);
     ASSERT_EQ(scene(), name);
@@ -340,27 +382,34 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughEveryLevelAndBack) {
     settleInto(leg.level, 3 * kSettleFrames);
     auto* hud = engine->FindObjectOfType<quill::IngameCanvas>();
     ASSERT_NE(hud, nullptr);
-    if (leg.explained) {
-      // The explanation's dimming takes every tap until "Got it" closes it.
+    if (leg.tutorialPages > 0) {
+      // A tutorial page's dimming takes every tap until its buttons close it.
       TapIn(0, hud->playButton->gameObject());
       Frames(2);
       ASSERT_NE(quill::GInstance::LD(*engine), nullptr);
-      EXPECT_TRUE(quill::GInstance::LD(*engine)->IsGamePaused()) << "a tap on play through the explanation does nothing";
-      TapIn(0, "ContinueButton");
-      Frames(2);
+      EXPECT_TRUE(quill::GInstance::LD(*engine)->IsGamePaused()) << "a tap on play through the tutorial does nothing";
+      for (int page = 0; page < leg.tutorialPages; ++page) {
+        TapIn(0, "NextButton");
+        Frames(2);
+      }
+      EXPECT_EQ(engine->Find("NextButton"), nullptr) << "the tutorial is over";
     }
     TapIn(0, hud->playButton->gameObject());
     settleInto(leg.result, 60 * 50);  // a minute of play is more than either level needs
-    EXPECT_EQ(engine->Find("Points")->GetComponent<qr::Text>()->text, leg.points);
-    EXPECT_EQ(engine->Find("Ideas")->GetComponent<qr::Text>()->text, leg.ideas);
-    TapIn(0, "NextLevelButton");
-    settleInto(leg.afterNext, 3 * kSettleFrames);
+    auto* screen = engine->FindObjectOfType<quill::ScoreSubmitScreen>();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 1000 && screen->displayedScore != static_cast<float>(screen->GetLevelScore()); ++i) Frames(1);
+    EXPECT_TRUE(screen->ScoreCalculationFinished);
+    EXPECT_EQ(screen->levelScore, screen->GetLevelScore()) << "the stages add up to the score";
+    EXPECT_EQ(ChildText(*engine, "SubmitScorePanel", "Score"), std::to_string(screen->GetLevelScore()));
+    EXPECT_EQ(screen->scorePosted, !leg.retry) << "signed in when the menu started: a score goes on the board";
+    EXPECT_EQ(engine->Find("RetryPanel") != nullptr, leg.retry);
+    TapIn(0, leg.leave);
+    settleInto(leg.afterwards, 3 * kSettleFrames);
   }
-  EXPECT_EQ(Completed(), (std::vector<bool>{true, true, true, true}));
-  // Everything done: Play starts the game over.
+  EXPECT_EQ(Completed(), (std::vector<bool>{true, true, false, false}));
   TapIn(0, "PlayButton");
-  settleInto("Level1", 3 * kSettleFrames);
-  EXPECT_EQ(Completed(), (std::vector<bool>{false, false, false, false}));
+  settleInto("Level3", 3 * kSettleFrames);
   for (const qr::LogLine& line : log.Lines()) EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;
 }
 
@@ -377,7 +426,7 @@ TEST_F(ShippedMenus, EveryButtonHasItsLabel) {
       {"Level1Result", "HomeButton", "Home"},
       {"Level2Result", "NextLevelButton", "Next level"},
       {"Level3Result", "NextLevelButton", "Next level"},
-      {"Level4Result", "NextLevelButton", "Finish"},
+      {"Level4Result", "NextLevelButton", "Next level"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + "/" + c.button);

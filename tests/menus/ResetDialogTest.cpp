@@ -54,6 +54,12 @@ class ResetDialog : public testing::Test {
     ASSERT_NE(hud, nullptr);
     dialog = hud->resetGamePanel.Get();
     ASSERT_NE(dialog, nullptr);
+    // A level that opens with a tutorial: skipped, as a player in a hurry would.
+    if (ButtonCalling("OnSkipTutorialPressed")) {
+      Tap("OnSkipTutorialPressed");
+      Frames(1);
+      recorder->played.clear();
+    }
   }
   // A shown button whose click calls `operation`.
   qr::GameObject* ButtonCalling(const std::string& operation) const {

@@ -13,6 +13,7 @@
 
 #include "runtime/Engine.h"
 #include "runtime/audio/AudioSource.h"
+#include "runtime/canvas/InputField.h"
 #include "runtime/canvas/Text.h"
 #include "services/LocalizationDatabase.h"
 #include "services/SoundBankPlayer.h"
@@ -72,6 +73,9 @@ TEST(ShippedTexts, EveryLabelAPlayerReadsShowsATextOfTheTable) {
     for (qr::Text* t : engine->FindObjectsOfType<qr::Text>(true)) {
       if (t->gameObject()->name() == "Label" && t->text == "Button") continue;  // a hidden template's placeholder
       if (t->GetComponent<quill::VersionNumberText>()) continue;  // the build's version, no text of the table
+      // What the player types (their name) is theirs, never a key of the table.
+      if (auto* field = t->gameObject()->GetComponentInParent<qr::InputField>(); field && field->textComponent.Get() == t)
+        continue;
       ++labels;
       EXPECT_NE(t->GetComponent<quill::TextLocalization>(), nullptr) << t->gameObject()->name() << ": " << t->text;
       if (t->gameObject()->activeInHierarchy()) {

@@ -60,6 +60,7 @@ void Collider2D::OnDisable() {
 
 void Collider2D::OnDestroy() {
   if (world_) world_->RemoveCollider(this);
+  else if (auto* w = engine().GetSystem<PhysicsWorld>()) w->ForgetPairRules(this);  // ignored while switched off
 }
 
 }  // namespace qr

@@ -88,11 +88,15 @@ class Collider2D : public Component {
   float bounciness_ = 0;
 
   PhysicsWorld* world_ = nullptr;
+  size_t worldSlot_ = 0;         // its place in the world's list of colliders
   uint64_t id_ = 0;              // creation order in the world; orders queries and trigger calls
   Rigidbody2D* body_ = nullptr;  // the owning Rigidbody2D, or none
   b2Body* b2body_ = nullptr;     // the owner's Box2D body, or this collider's own static one
   std::vector<b2Fixture*> fixtures_;
   int layer_ = 0;                // the layer the fixtures were filtered with
+  uint32_t group_ = 0;           // the collision group it joined (see PhysicsWorld::JoinCollisionGroup), or 0
+  uint32_t groupOrder_ = 0;      // when it joined: later members have higher numbers
+  bool ignoresEarlier_ = false;  // it touches no member of its group that joined before it
   uint32_t firstSource_ = 0;     // the world's query sources of this collider's shapes, while the index holds them
   uint32_t sourceCount_ = 0;
   bool dirty_ = false;           // shape must be rebuilt

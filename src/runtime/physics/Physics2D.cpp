@@ -53,6 +53,14 @@ bool Physics2D::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) {
   return w && w->IsIgnoringCollision(a, b);
 }
 
+void Physics2D::JoinCollisionGroup(const std::vector<Collider2D*>& members, const Object& owner, bool ignoreEarlier) {
+  for (Collider2D* c : members)
+    if (Alive(c)) {
+      if (auto* w = WorldOf(&c->engine())) w->JoinCollisionGroup(members, owner, ignoreEarlier);
+      return;
+    }
+}
+
 void Physics2D::IgnoreLayerCollision(Engine& engine, int layerA, int layerB, bool ignore) {
   if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return;
   engine.project().SetLayersCollide(layerA, layerB, !ignore);

@@ -41,6 +41,11 @@ class Physics2D {
   // part at the next step, with the trigger exits that brings.
   static void IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore = true);
   static bool GetIgnoreCollision(const Collider2D* a, const Collider2D* b);
+  // Puts colliders into the ordered collision group that belongs to `owner` (made on first use, gone with the
+  // owner), together and after every earlier member. With `ignoreEarlier` they touch no earlier member; without
+  // it they touch them all, though later members joining with the flag ignore them. Each pair is decided in
+  // constant time, however large the group; an explicit IgnoreCollision for a pair overrides its group.
+  static void JoinCollisionGroup(const std::vector<Collider2D*>& members, const Object& owner, bool ignoreEarlier);
   // Changes the project's collision matrix for the running game and refilters every collider of the two layers.
   static void IgnoreLayerCollision(Engine& engine, int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(const Engine& engine, int layerA, int layerB);

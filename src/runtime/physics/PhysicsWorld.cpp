@@ -3,6 +3,7 @@
 #include "runtime/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #ifdef QUILLORY_QUERY_CROSSCHECK
@@ -373,12 +374,14 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
 PhysicsWorld::~PhysicsWorld() {
   // Components outliving the world (kept by handles) must not reach back into it.
   for (Collider2D* c : colliders_) {
+    if (!c) continue;
     c->world_ = nullptr;
     c->fixtures_.clear();
     c->b2body_ = nullptr;
     c->body_ = nullptr;
   }
   for (Rigidbody2D* rb : bodies_) {
+    if (!rb) continue;
     rb->world_ = nullptr;
     rb->body_ = nullptr;
     rb->colliders_.clear();
@@ -388,7 +391,36 @@ PhysicsWorld::~PhysicsWorld() {
   exits_.clear();
 }
 
-int PhysicsWorld::bodyCount() const { return static_cast<int>(bodies_.size()); }
+int PhysicsWorld::bodyCount() const { return static_cast<int>(bodies_.size() - freeBodies_); }
+
+void PhysicsWorld::CloseUpLists() {
+  if (freeColliders_ > 64 && freeColliders_ * 2 > colliders_.size()) {
+    size_t kept = 0;
+    for (size_t i = 0; i < colliders_.size(); ++i)
+      if (colliders_[i]) {
+        colliders_[kept] = colliders_[i];
+        colliderXf_[kept] = colliderXf_[i];
+        colliders_[kept]->worldSlot_ = kept;
+        ++kept;
+      }
+    colliders_.resize(kept);
+    colliderXf_.resize(kept);
+    freeColliders_ = 0;
+  }
+  if (freeBodies_ > 64 && freeBodies_ * 2 > bodies_.size()) {
+    size_t kept = 0;
+    for (size_t i = 0; i < bodies_.size(); ++i)
+      if (bodies_[i]) {
+        bodies_[kept] = bodies_[i];
+        bodyXf_[kept] = bodyXf_[i];
+        bodies_[kept]->worldSlot_ = kept;
+        ++kept;
+      }
+    bodies_.resize(kept);
+    bodyXf_.resize(kept);
+    freeBodies_ = 0;
+  }
+}
 
 PhysicsWorld::PairKey PhysicsWorld::KeyOf(const Collider2D* a, const Collider2D* b) {
   return a->id_ < b->id_ ? PairKey{a->id_, b->id_} : PairKey{b->id_, a->id_};
@@ -399,8 +431,20 @@ bool PhysicsWorld::OnShouldCollide(b2Fixture* fa, b2Fixture* fb) {
   Collider2D* b = ColliderOf(fb);
   if (!a || !b || a == b) return false;
   if (!((matrix_[a->layer_ & 31] >> (b->layer_ & 31)) & 1u)) return false;
-  if (!ignored_.empty() && ignored_.count(KeyOf(a, b))) return false;
-  return true;
+  return !PairIgnored(a, b);
+}
+
+bool PhysicsWorld::GroupIgnores(const Collider2D* a, const Collider2D* b) const {
+  if (a->group_ == 0 || a->group_ != b->group_ || a->groupOrder_ == b->groupOrder_) return false;
+  return (a->groupOrder_ > b->groupOrder_ ? a : b)->ignoresEarlier_;
+}
+
+bool PhysicsWorld::PairIgnored(const Collider2D* a, const Collider2D* b) const {
+  if (!pairRules_.empty()) {
+    auto it = pairRules_.find(KeyOf(a, b));
+    if (it != pairRules_.end()) return it->second;
+  }
+  return GroupIgnores(a, b);
 }
 
 void PhysicsWorld::OnBeginContact(b2Fixture* fa, b2Fixture* fb) {
@@ -438,19 +482,32 @@ void PhysicsWorld::AddCollider(Collider2D* c) {
   if (c->world_) return;
   c->world_ = this;
   if (c->id_ == 0) c->id_ = nextId_++;
+  c->worldSlot_ = colliders_.size();
   colliders_.push_back(c);
+  colliderXf_.push_back(c->transform());
   Attach(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D* c) {
   if (c->world_ != this) return;
   Detach(c);
-  std::erase(colliders_, c);
+  if (c->worldSlot_ < colliders_.size() && colliders_[c->worldSlot_] == c) {
+    colliders_[c->worldSlot_] = nullptr;
+    colliderXf_[c->worldSlot_] = nullptr;
+    ++freeColliders_;
+  }
   std::erase(dirty_, c);
   c->queuedDirty_ = false;
   c->world_ = nullptr;
-  if (c->IsDestroyRequested() || c->IsDestroyed())
-    std::erase_if(ignored_, [id = c->id_](const PairKey& k) { return k.first == id || k.second == id; });
+  if (c->IsDestroyRequested() || c->IsDestroyed()) ForgetPairRules(c);
+}
+
+void PhysicsWorld::ForgetPairRules(Collider2D* c) {
+  if (c->id_ == 0 || partners_.empty()) return;
+  auto it = partners_.find(c->id_);
+  if (it == partners_.end()) return;
+  for (uint64_t other : it->second.ids) pairRules_.erase(c->id_ < other ? PairKey{c->id_, other} : PairKey{other, c->id_});
+  partners_.erase(it);
 }
 
 void PhysicsWorld::MarkDirty(Collider2D* c) {
@@ -486,7 +543,9 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
   rb->lastPosition_ = {p.x, p.y};
   rb->lastAngle_ = def.angle;
   rb->lastScale_ = t->lossyScale();
+  rb->worldSlot_ = bodies_.size();
   bodies_.push_back(rb);
+  bodyXf_.push_back(rb->transform());
   rb->ApplyMass();
   // Colliders already standing on their own below this object now belong to it.
   for (Collider2D* c : rb->gameObject()->GetComponentsInChildren<Collider2D>(true))
@@ -503,7 +562,11 @@ void PhysicsWorld::DestroyBody(Rigidbody2D* rb) {
   for (Collider2D* c : carried) Detach(c);
   world_->DestroyBody(rb->body_);
   rb->body_ = nullptr;
-  std::erase(bodies_, rb);
+  if (rb->worldSlot_ < bodies_.size() && bodies_[rb->worldSlot_] == rb) {
+    bodies_[rb->worldSlot_] = nullptr;
+    bodyXf_[rb->worldSlot_] = nullptr;
+    ++freeBodies_;
+  }
   // Colliders that outlive their body (only the body was removed) stand on their own or join an outer body.
   for (Collider2D* c : carried)
     if (c->world_ == this && !c->IsDestroyRequested()) Attach(c);
@@ -664,9 +727,12 @@ void PhysicsWorld::ApplyDirty() {
 void PhysicsWorld::SyncMoved() {
   indexMoved_ = true;
   ApplyDirty();
-  for (Rigidbody2D* rb : bodies_) {
-    Transform* t = rb->transform();
-    if (!t->hasChanged) continue;
+  touched_.clear();
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Transform* t = bodyXf_[i];
+    if (!t || !t->hasChanged) continue;
+    touched_.push_back(t);
+    Rigidbody2D* rb = bodies_[i];
     Vector3 p = t->position();
     float a = AngleOf(*t);
     b2Vec2 bp = rb->body_->GetPosition();
@@ -679,9 +745,11 @@ void PhysicsWorld::SyncMoved() {
     rb->lastAngle_ = a;
   }
   for (size_t i = 0; i < colliders_.size(); ++i) {
+    Transform* t = colliderXf_[i];
+    if (!t || !t->hasChanged) continue;
+    touched_.push_back(t);
     Collider2D* c = colliders_[i];
-    Transform* t = c->transform();
-    if (!t->hasChanged || !c->b2body_) continue;
+    if (!c->b2body_) continue;
     Rigidbody2D* owner = c->gameObject()->GetComponentInParent<Rigidbody2D>();
     if (owner != c->body_) {  // re-parented under another body, or out from under one
       Detach(c);
@@ -697,8 +765,7 @@ void PhysicsWorld::SyncMoved() {
     }
     RefreshShape(c);
   }
-  for (Rigidbody2D* rb : bodies_) rb->transform()->hasChanged = false;
-  for (Collider2D* c : colliders_) c->transform()->hasChanged = false;
+  for (Transform* t : touched_) t->hasChanged = false;
   syncedSerial_ = Transform::changeSerial;
 }
 
@@ -708,6 +775,7 @@ void PhysicsWorld::CheckLayers() {
     RefilterAll();
   }
   for (Collider2D* c : colliders_) {
+    if (!c) continue;
     int layer = c->gameObject()->layer();
     if (layer == c->layer_) continue;
     c->layer_ = layer;
@@ -718,6 +786,7 @@ void PhysicsWorld::CheckLayers() {
 void PhysicsWorld::RefilterAll() {
   matrix_ = engine_.project().collides;
   for (Collider2D* c : colliders_) {
+    if (!c) continue;
     c->layer_ = c->gameObject()->layer();
     for (b2Fixture* f : c->fixtures_) f->Refilter();
   }
@@ -728,21 +797,63 @@ void PhysicsWorld::SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore)
   // Ids are handed out on joining the world; a collider not yet in it gets its id now so the pair is remembered.
   if (a->id_ == 0) a->id_ = nextId_++;
   if (b->id_ == 0) b->id_ = nextId_++;
-  PairKey k = KeyOf(a, b);
-  if (ignore) ignored_.insert(k);
-  else ignored_.erase(k);
+  const PairKey k = KeyOf(a, b);
+  if (ignore == GroupIgnores(a, b)) {
+    pairRules_.erase(k);  // the group says so already; the partner lists shed the stale id later
+  } else {
+    auto [it, added] = pairRules_.try_emplace(k, ignore);
+    it->second = ignore;
+    if (added) {
+      for (const PairKey& side : {k, PairKey{k.second, k.first}}) {
+        const uint64_t self = side.first;
+        Partners& p = partners_[self];
+        p.ids.push_back(side.second);
+        if (p.ids.size() < p.compactAt) continue;
+        // Stale ids go, and so do repeats (a pair switched off and on again is listed once more each time).
+        std::erase_if(p.ids, [&](uint64_t o) { return !pairRules_.count(self < o ? PairKey{self, o} : PairKey{o, self}); });
+        std::sort(p.ids.begin(), p.ids.end());
+        p.ids.erase(std::unique(p.ids.begin(), p.ids.end()), p.ids.end());
+        p.compactAt = std::max<size_t>(8, p.ids.size() * 2);
+      }
+    }
+  }
   for (Collider2D* c : {a, b})
     for (b2Fixture* f : c->fixtures_) f->Refilter();
 }
 
 bool PhysicsWorld::IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const {
-  if (!a || !b || !a->id_ || !b->id_) return false;
-  return ignored_.count(KeyOf(a, b)) > 0;
+  if (!a || !b || a == b) return false;
+  if (!a->id_ || !b->id_) return GroupIgnores(a, b);
+  return PairIgnored(a, b);
+}
+
+void PhysicsWorld::JoinCollisionGroup(const std::vector<Collider2D*>& members, const Object& owner,
+                                      bool ignoreEarlier) {
+  uint32_t g = 0;
+  if (auto it = groupOf_.find(&owner); it != groupOf_.end()) {
+    // An owner that is gone may have left its address to a newcomer, which gets a group of its own.
+    const std::shared_ptr<const Object> alive = groups_[it->second - 1].owner.lock();
+    if (alive.get() == &owner) g = it->second;
+  }
+  if (g == 0) {
+    groups_.push_back({owner.weak_from_this(), 0});
+    g = static_cast<uint32_t>(groups_.size());
+    groupOf_[&owner] = g;
+  }
+  const uint32_t order = ++groups_[g - 1].joined;
+  for (Collider2D* c : members) {
+    if (!c) continue;
+    c->group_ = g;
+    c->groupOrder_ = order;
+    c->ignoresEarlier_ = ignoreEarlier;
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+  }
 }
 
 // ---- the step ----------------------------------------------------------------------------------------------------
 
 void PhysicsWorld::FixedStep() {
+  CloseUpLists();
   CheckLayers();
   SyncTransforms();
   const ProjectSettings& ps = engine_.project();
@@ -757,6 +868,7 @@ void PhysicsWorld::WriteBack() {
   // Nothing but the step has moved since the sync before it: once the poses are written, all is in sync again.
   const bool clean = syncedSerial_ == Transform::changeSerial && dirty_.empty();
   for (Rigidbody2D* rb : bodies_) {
+    if (!rb) continue;
     b2Body* b = rb->body_;
     if (b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
     b2Vec2 p = b->GetPosition();
@@ -777,8 +889,8 @@ void PhysicsWorld::WriteBack() {
     syncedSerial_ = Transform::changeSerial;
   } else if (dirty_.empty()) {
     bool pending = false;
-    for (Rigidbody2D* rb : bodies_) pending |= rb->transform()->hasChanged;
-    for (Collider2D* c : colliders_) pending |= c->transform()->hasChanged;
+    for (Transform* t : bodyXf_) pending |= t && t->hasChanged;
+    for (Transform* t : colliderXf_) pending |= t && t->hasChanged;
     if (!pending) syncedSerial_ = Transform::changeSerial;
   }
 }
@@ -874,12 +986,14 @@ void PhysicsWorld::AddToReport(nlohmann::json& report) {
 // ---- queries -------------------------------------------------------------------------------------------------------
 
 void PhysicsWorld::RefreshQueryIndex() {
+  const bool rebuilt = indexStale_;
   if (indexStale_) {
     narrow_.clear();
     wide_.clear();
     querySources_.clear();
     const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
     for (Collider2D* c : colliders_) {
+      if (!c) continue;
       c->firstSource_ = static_cast<uint32_t>(querySources_.size());
       c->sourceCount_ = 0;
       // A body switched off has no shapes in Box2D's tree either.
@@ -917,6 +1031,10 @@ void PhysicsWorld::RefreshQueryIndex() {
   };
   for (QueryEntry& e : wide_) place(e);
   for (QueryEntry& e : narrow_) place(e);
+  // Entries made anew come in collider order, which a crowd leaves far from sorted.
+  if (rebuilt)
+    std::sort(narrow_.begin(), narrow_.end(),
+              [](const QueryEntry& a, const QueryEntry& b) { return a.shape.x0 < b.shape.x0; });
   // A step moves things a little, so the order is nearly right already: insertion sort mends it in about one pass.
   for (size_t i = 1; i < narrow_.size(); ++i) {
     if (narrow_[i - 1].shape.x0 <= narrow_[i].shape.x0) continue;
@@ -981,6 +1099,22 @@ struct PhysicsWorld::QueryProbe {
 };
 
 void PhysicsWorld::Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
+  if (queryCost) {
+    const auto start = std::chrono::steady_clock::now();
+    if (queryThroughTree) {
+      SyncTransforms();
+      TreeQuery(probe, mask, out);
+    } else {
+      IndexQuery(probe, mask, out);
+    }
+    ++queryCost->queries;
+    queryCost->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return;
+  }
+  IndexQuery(probe, mask, out);
+}
+
+void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
   SyncTransforms();
   out.clear();
   if (indexStale_ || indexMoved_) RefreshQueryIndex();
@@ -1014,37 +1148,45 @@ void PhysicsWorld::Query(QueryProbe& probe, LayerMask mask, std::vector<Collider
 #endif
 }
 
-#ifdef QUILLORY_QUERY_CROSSCHECK
-// The index must find exactly what Box2D's own tree and the exact test find; this asks the tree again and stops the
-// run at the first disagreement.
-void PhysicsWorld::CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found) {
+// The same answer from Box2D's own tree: every fixture whose fattened box meets the query's, by the exact test.
+void PhysicsWorld::TreeQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out) {
   struct Callback final : b2QueryCallback {
     const b2Shape* shape;
     b2Transform xf;
     LayerMask mask;
-    std::vector<Collider2D*> out;
+    std::vector<Collider2D*>* out;
     bool ReportFixture(b2Fixture* f) override {
       Collider2D* c = ColliderOf(f);
       if (!c || !mask.Contains(c->gameObject()->layer())) return true;
       const b2Body* b = f->GetBody();
       for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i)
         if (ShapesTouch(shape, 0, xf, f->GetShape(), i, b->GetTransform())) {
-          out.push_back(c);
+          out->push_back(c);
           break;
         }
       return true;
     }
   } cb;
+  out.clear();
   cb.shape = &probe.Shape();
   cb.xf = probe.xf;
   cb.mask = mask;
+  cb.out = &out;
   b2AABB box;
   cb.shape->ComputeAABB(&box, cb.xf, 0);
   world_->QueryAABB(&cb, box);
-  std::sort(cb.out.begin(), cb.out.end(), [](const Collider2D* a, const Collider2D* b) { return a->id_ < b->id_; });
-  cb.out.erase(std::unique(cb.out.begin(), cb.out.end()), cb.out.end());
+  std::sort(out.begin(), out.end(), [](const Collider2D* a, const Collider2D* b) { return a->id_ < b->id_; });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+#ifdef QUILLORY_QUERY_CROSSCHECK
+// The index must find exactly what Box2D's own tree and the exact test find; this asks the tree again and stops the
+// run at the first disagreement.
+void PhysicsWorld::CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found) {
+  std::vector<Collider2D*> fromTree;
+  TreeQuery(probe, mask, fromTree);
   static long long checked = 0;
-  if (cb.out != found) {
+  if (fromTree != found) {
     std::fprintf(stderr, "query cross-check: the index and Box2D's tree disagree after %lld queries\n", checked);
     std::abort();
   }

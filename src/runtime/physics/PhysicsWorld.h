@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +48,19 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   void OverlapCircle(Vector2 center, float radius, LayerMask mask, std::vector<Collider2D*>& out);
   void OverlapPoint(Vector2 point, LayerMask mask, std::vector<Collider2D*>& out);
 
+  // Whether two colliders may touch: an explicit rule for the pair (SetIgnoreCollision) if there is one, else the
+  // rule of their collision group. The layer matrix comes on top of both. Constant time.
   void SetIgnoreCollision(Collider2D* a, Collider2D* b, bool ignore);
   bool IsIgnoringCollision(const Collider2D* a, const Collider2D* b) const;
+  // Collision groups: an ordered set of colliders that belongs to an object (the group lives as long as it does).
+  // The colliders given join together, after every earlier member; with `ignoreEarlier` they touch none of the
+  // members that joined before them, without it they touch all of them (though later members that join with the
+  // flag will ignore them). A collider is in at most one group; joining another moves it. Contacts it is already
+  // in are looked at again at the next step.
+  void JoinCollisionGroup(const std::vector<Collider2D*>& members, const Object& owner, bool ignoreEarlier);
+  // Drops the pair rules of a destroyed collider; costs only its own pairs.
+  void ForgetPairRules(Collider2D* c);
+  size_t pairRuleCount() const { return pairRules_.size(); }
   // Re-runs the contact filter for every collider (after a change to the project's collision matrix).
   void RefilterAll();
   // Brings Box2D's bodies to the transforms moved since the last sync. Every query asks first, so the check that
@@ -70,8 +81,17 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   // Whether the run report lists the trigger events; a scene asks for it with a TriggerEventReport component.
   bool reportTriggers = false;
 
+  // For benchmarks: the queries' count and time, kept while set, and the same queries answered through Box2D's
+  // own tree (QueryAABB and the exact test) instead of the index. The answers are the same either way.
+  struct QueryCost {
+    long long queries = 0;
+    double seconds = 0;
+  };
+  QueryCost* queryCost = nullptr;
+  bool queryThroughTree = false;
+
   int bodyCount() const;
-  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  int colliderCount() const { return static_cast<int>(colliders_.size() - freeColliders_); }
   b2World* box2d() const { return world_.get(); }
 
   // ---- used by Rigidbody2D and the colliders ----
@@ -106,6 +126,20 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   struct Listener;
   struct Filter;
   using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, lower first
+  struct PairHash {
+    size_t operator()(const PairKey& k) const {
+      uint64_t h = k.first * 0x9E3779B97F4A7C15ull ^ (k.second + 0x632BE59BD9B4E019ull + (k.first << 6));
+      h ^= h >> 29;
+      h *= 0xBF58476D1CE4E5B9ull;
+      return static_cast<size_t>(h ^ (h >> 32));
+    }
+  };
+  struct Group {
+    std::weak_ptr<const Object> owner;
+    uint32_t joined = 0;
+  };
+  bool GroupIgnores(const Collider2D* a, const Collider2D* b) const;
+  bool PairIgnored(const Collider2D* a, const Collider2D* b) const;
   struct Pair {
     std::shared_ptr<Collider2D> a, b;  // a has the lower id; kept alive so exits can name a destroyed collider
     int contacts = 0;
@@ -148,6 +182,8 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   };
   struct QueryProbe;
   void Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
+  void IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
+  void TreeQuery(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
 #ifdef QUILLORY_QUERY_CROSSCHECK
   void CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found);
 #endif
@@ -160,10 +196,27 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   std::unique_ptr<Filter> filter_;
   std::vector<Collider2D*> colliders_;
   std::vector<Rigidbody2D*> bodies_;
+  // Their transforms, side by side, so the scan for moved ones each sync reads one object per entry, not three.
+  std::vector<Transform*> colliderXf_, bodyXf_;
+  std::vector<Transform*> touched_;  // the sync's scratch: transforms whose flag it clears
+  // A removed collider or body leaves an empty slot (every loop skips them), so removing one costs no search and no
+  // move; the lists close up, in order, at the next step once half of them is empty.
+  size_t freeColliders_ = 0, freeBodies_ = 0;
+  void CloseUpLists();
   std::vector<Collider2D*> dirty_;
   std::map<PairKey, Pair> pairs_;
   std::vector<Exit> exits_;
-  std::set<PairKey> ignored_;
+  // Pair rules by collider ids: true ignores the pair, false lets it touch whatever its group says. Each id lists
+  // the partners it has rules with, so a destroyed collider drops only its own; a partner's list keeps the stale ids
+  // until it grows, then sheds them.
+  std::unordered_map<PairKey, bool, PairHash> pairRules_;
+  struct Partners {
+    std::vector<uint64_t> ids;
+    size_t compactAt = 8;
+  };
+  std::unordered_map<uint64_t, Partners> partners_;
+  std::vector<Group> groups_;  // group n is groups_[n - 1]
+  std::unordered_map<const Object*, uint32_t> groupOf_;
   std::array<uint32_t, 32> matrix_{};
   uint64_t nextId_ = 1;
   uint64_t syncedSerial_ = ~0ull;

@@ -98,6 +98,7 @@ class Rigidbody2D final : public Component {
   float angularVelocity_ = 0;  // degrees per second, idem
 
   PhysicsWorld* world_ = nullptr;
+  size_t worldSlot_ = 0;  // its place in the world's list of bodies
   b2Body* body_ = nullptr;
   std::vector<Collider2D*> colliders_;
   Vector2 lastPosition_;  // the pose last written to (or read from) the transform

@@ -161,6 +161,17 @@ void RegisterRenderModule(Registry& r) {
       .Operation("SetFlipX", &SpriteRenderer::SetFlipX)
       .Operation("ToggleFlipX", &SpriteRenderer::ToggleFlipX)
       .Operation("SetColorHex", &SpriteRenderer::SetColorHex);
+  r.Record<LineMaterial>("LineMaterial")
+      .Field("color", &LineMaterial::color)
+      .Field("texture", &LineMaterial::texture)
+      .Field("textureLength", &LineMaterial::textureLength)
+      .Range(0, 1e4)
+      .Field("dashLength", &LineMaterial::dashLength)
+      .Range(0, 1e4)
+      .Field("gapLength", &LineMaterial::gapLength)
+      .Range(0, 1e4)
+      .Field("dashOffset", &LineMaterial::dashOffset)
+      .Range(-1e4, 1e4);
   r.Component<LineRenderer>("LineRenderer")
       .Base<Renderer>()
       .Field("positions", &LineRenderer::positions)
@@ -171,7 +182,8 @@ void RegisterRenderModule(Registry& r) {
       .Operation("SetWidthMultiplier", &LineRenderer::SetWidthMultiplier)
       .Field("color", &LineRenderer::color)
       .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-      .Field("loop", &LineRenderer::loop);
+      .Field("loop", &LineRenderer::loop)
+      .Field("material", &LineRenderer::material);
   r.Component<MeshRenderer>("MeshRenderer").Base<Renderer>();
 
   r.Enum<ParticleShape>("ParticleShape", {{"Circle", ParticleShape::Circle},

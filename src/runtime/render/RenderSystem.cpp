@@ -264,25 +264,161 @@ void EmitParticles(const ParticleSystem& ps, const PassMapping& m, DrawList& out
   if (c.count > 0) out.commands.push_back(c);
 }
 
+// A drawn line or piece of one has at most this many parts (dashes or copies of its picture); a pattern finer than
+// that over the line's length is drawn coarser: dashes solid, the picture stretched to fewer, longer copies.
+constexpr int kMaxLineParts = 4096;
+
+// A line in output pixels: its points with the running length at each, and the mitred offset from each point to
+// one edge (the other edge is the opposite offset). A closed line repeats its first point at the end.
+struct PixelPath {
+  std::vector<Vector2> pts;
+  std::vector<float> at;     // length from the first point to each point
+  std::vector<Vector2> side; // offset to one edge at each point
+  std::vector<Vector2> dir;  // unit direction of the segment from each point to the next
+  float length = 0;
+  bool closed = false;
+};
+
+bool BuildPixelPath(const LineRenderer& lr, const PassMapping& m, float half, PixelPath& p) {
+  p.pts.clear();
+  for (Vector2 w : lr.WorldPoints()) {
+    const Vector2 px = m.ToPixels(w);
+    if (!(std::isfinite(px.x) && std::isfinite(px.y))) return false;
+    if (p.pts.empty() || (px - p.pts.back()).Magnitude() > 1e-3f) p.pts.push_back(px);
+  }
+  bool closed = lr.loop && p.pts.size() >= 3;
+  if (closed && (p.pts.back() - p.pts.front()).Magnitude() <= 1e-3f) p.pts.pop_back();
+  closed = closed && p.pts.size() >= 3;
+  p.closed = closed;
+  if (p.pts.size() < 2) return false;
+  if (closed) p.pts.push_back(p.pts.front());
+  const size_t n = p.pts.size();
+  p.dir.assign(n, {});
+  p.at.assign(n, 0);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const Vector2 d = p.pts[i + 1] - p.pts[i];
+    p.dir[i] = d.Normalized();
+    p.at[i + 1] = p.at[i] + d.Magnitude();
+  }
+  p.length = p.at[n - 1];
+  p.dir[n - 1] = closed ? p.dir[0] : p.dir[n - 2];
+  auto normal = [&](Vector2 d) { return Vector2{-d.y, d.x}; };
+  p.side.assign(n, {});
+  for (size_t i = 0; i < n; ++i) {
+    const bool interior = closed || (i > 0 && i + 1 < n);
+    const Vector2 out = normal(p.dir[i]);
+    if (!interior) {
+      p.side[i] = out * half;
+      continue;
+    }
+    const Vector2 in = normal(i > 0 ? p.dir[i - 1] : p.dir[n - 2]);
+    const Vector2 sum = in + out;
+    if (sum.SqrMagnitude() < 1e-6f) {  // the line turns straight back
+      p.side[i] = out * half;
+      continue;
+    }
+    const Vector2 miter = sum.Normalized();
+    // A sharp turn would make a long spike: the mitre reaches at most twice the half width out.
+    const float cosine = std::max(miter.x * out.x + miter.y * out.y, 0.5f);
+    p.side[i] = miter * (half / cosine);
+  }
+  return true;
+}
+
 void EmitLine(const LineRenderer& lr, const PassMapping& m, DrawList& out) {
-  auto pts = lr.WorldPoints();
-  if (pts.size() < 2 || lr.drawnWidth() <= 0) return;
-  if (lr.loop) pts.push_back(pts.front());
-  float half = lr.drawnWidth() * 0.5f * m.ppu;
+  if (lr.drawnWidth() <= 0) return;
+  const float half = lr.drawnWidth() * 0.5f * m.ppu;
+  static thread_local PixelPath path;
+  if (!BuildPixelPath(lr, m, half, path) || !(path.length > 0)) return;
+  const LineMaterial& mat = lr.material;
+  const Color color = lr.drawnColor();
+  const Sprite* texture = mat.texture ? mat.texture.Get() : nullptr;
+
   DrawCommand c;
   c.kind = DrawCommand::Kind::Geometry;
   c.first = static_cast<int>(out.vertices.size());
-  auto quad = [&](Vector2 a, Vector2 b, Vector2 cc, Vector2 d) {
-    for (Vector2 p : {a, b, cc, a, cc, d}) out.vertices.push_back({p.x, p.y, lr.color, 0, 0});
+  float tile = 0;  // pixels along the line that one copy of the picture covers
+  if (texture) {
+    tile = mat.textureLength > 0 ? mat.textureLength * m.ppu
+                                 : 2 * half * (texture->height > 0 ? texture->width / texture->height : 1);
+    if (!(tile > 0)) tile = 2 * half;
+    if (path.length / tile > kMaxLineParts) tile = path.length / kMaxLineParts;
+    c.sprite = texture;
+    SetRaster(c, texture, tile, 2 * half);
+  }
+
+  // The pieces drawn, as lengths along the line: the whole of it, or its dashes.
+  static thread_local std::vector<std::pair<float, float>> pieces;
+  pieces.clear();
+  const float dash = mat.dashLength * m.ppu, gap = mat.gapLength * m.ppu, period = dash + gap;
+  if (dash > 0 && gap > 0 && path.length / period <= kMaxLineParts) {
+    // The line begins `dashOffset` into its pattern, as an SVG stroke's dash offset does.
+    float into = std::fmod(mat.dashOffset * m.ppu, period);
+    if (into < 0) into += period;
+    for (float s = -into; s < path.length; s += period) {
+      const float a = std::max(s, 0.0f), b = std::min(s + dash, path.length);
+      if (b > a) pieces.emplace_back(a, b);
+    }
+  } else {
+    pieces.emplace_back(0.0f, path.length);
+  }
+  // A solid, flat line reaches half its width past its ends, so lines meeting end to end leave no gap.
+  const bool caps = pieces.size() == 1 && !texture && !path.closed;
+
+  // The edge points where the line is `s` long, on the segment `seg` (or at point `seg` itself when exact).
+  auto sectionAt = [&](float s, size_t seg, bool atPoint, Vector2& mid, Vector2& side) {
+    if (atPoint) {
+      mid = path.pts[seg];
+      side = path.side[seg];
+      return;
+    }
+    mid = path.pts[seg] + path.dir[seg] * (s - path.at[seg]);
+    side = Vector2{-path.dir[seg].y, path.dir[seg].x} * half;
   };
-  for (size_t i = 0; i + 1 < pts.size(); ++i) {
-    Vector2 a = m.ToPixels(pts[i]), b = m.ToPixels(pts[i + 1]);
-    Vector2 d = (b - a).Normalized();
-    if (d == Vector2{}) continue;
-    // Extend each segment by half the width so that corners close without gaps.
-    Vector2 n{-d.y * half, d.x * half};
-    Vector2 e = d * half;
-    quad(a - e + n, b + e + n, b + e - n, a - e - n);
+  static thread_local std::vector<float> breaks;
+  const size_t last = path.pts.size() - 1;
+  for (const auto& [s0, s1] : pieces) {
+    // Where the piece turns (its line's points inside it) and where one copy of the picture ends and the next
+    // begins, in order along it.
+    breaks.clear();
+    breaks.push_back(s0);
+    for (size_t i = 1; i < last; ++i)
+      if (path.at[i] > s0 && path.at[i] < s1) breaks.push_back(path.at[i]);
+    if (tile > 0)
+      for (float t = (std::floor(s0 / tile) + 1) * tile; t < s1; t += tile) breaks.push_back(t);
+    breaks.push_back(s1);
+    std::sort(breaks.begin(), breaks.end());
+    size_t seg = 0;
+    Vector2 prevMid, prevSide;
+    float prevS = 0;
+    for (size_t k = 0; k < breaks.size(); ++k) {
+      const float s = breaks[k];
+      while (seg + 1 < last && path.at[seg + 1] <= s) ++seg;
+      // Exactly at one of the line's points: the mitred section there.
+      size_t point = seg;
+      bool atPoint = std::abs(path.at[seg] - s) < 1e-3f;
+      if (!atPoint && seg + 1 <= last && std::abs(path.at[seg + 1] - s) < 1e-3f) point = seg + 1, atPoint = true;
+      Vector2 mid, side;
+      sectionAt(s, atPoint ? point : seg, atPoint, mid, side);
+      if (caps && k == 0) mid = mid - path.dir[0] * half;
+      if (caps && k + 1 == breaks.size()) mid = mid + path.dir[last > 0 ? last - 1 : 0] * half;
+      if (k > 0 && s > prevS) {
+        float u0 = 0, u1 = 1;
+        if (tile > 0) {
+          const float start = std::floor((prevS + s) * 0.5f / tile) * tile;
+          u0 = std::clamp((prevS - start) / tile, 0.0f, 1.0f);
+          u1 = std::clamp((s - start) / tile, 0.0f, 1.0f);
+        }
+        const DrawVertex q[4] = {{prevMid.x + prevSide.x, prevMid.y + prevSide.y, color, u0, 0},
+                                 {mid.x + side.x, mid.y + side.y, color, u1, 0},
+                                 {mid.x - side.x, mid.y - side.y, color, u1, 1},
+                                 {prevMid.x - prevSide.x, prevMid.y - prevSide.y, color, u0, 1}};
+        for (int i : {0, 1, 2, 0, 2, 3}) out.vertices.push_back(q[i]);
+      }
+      prevMid = mid;
+      prevSide = side;
+      prevS = s;
+    }
   }
   c.count = static_cast<int>(out.vertices.size()) - c.first;
   if (c.count > 0) out.commands.push_back(c);
