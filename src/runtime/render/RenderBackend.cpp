@@ -1029,6 +1029,10 @@ void SdlRenderBackend::Impl::Exec(Op& op, const SDL_Vertex* v) {
       if (op.tex) {
         sdl.SetTextureColorMod(op.tex, 255, 255, 255);
         sdl.SetTextureAlphaMod(op.tex, 255);
+      } else if (drawBlend != SDL_BLENDMODE_BLEND) {
+        // Untextured triangles blend by the renderer's draw mode, which an opaque fill before may have turned off.
+        sdl.SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        drawBlend = SDL_BLENDMODE_BLEND;
       }
       sdl.RenderGeometry(renderer, op.tex, v + op.first, op.count, nullptr, 0);
       break;
