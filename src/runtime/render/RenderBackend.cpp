@@ -315,6 +315,16 @@ SDL_Rect FillCovers(const SDL_FRect& f) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// Whether the software renderer paints every pixel of the operation the same with a clip as without, so that it can be
+// drawn again inside the changed rectangles only: fills, unscaled copies (a blit clipped by whole pixels), turned or
+// mirrored copies (made whole in a picture of their own, then blitted unscaled) and triangles (each pixel worked out
+// from the corners). A scaled copy is not: SDL works the clipped part's scale out again, and its pixels shift.
+bool CutsExactly(const Op& op) {
+  if (op.kind != Op::Kind::Copy) return true;
+  if (op.angle != 0 || op.flip != SDL_FLIP_NONE) return true;
+  return op.src.w == static_cast<int>(op.dst.w) && op.src.h == static_cast<int>(op.dst.h);
+}
+
 // A few rectangles that together hold every changed pixel. Rectangles that meet are joined; past the limit all
 // are joined into one.
 class RectSet {
@@ -498,7 +508,8 @@ struct SdlRenderBackend::Impl {
   void RasteriseAhead(const DrawList& list);
   void SetClip(const Op& op);
   void NoClip();
-  void Exec(Op& op, const SDL_Vertex* v);
+  // Draws the operation; inside `within` only, when given (with its own clip too).
+  void Exec(Op& op, const SDL_Vertex* v, const SDL_Rect* within = nullptr);
   void ReleaseLayerOnly(int count);
   void DrawWhole(int w, int h);
   bool BuildLayer(int count, int w, int h);
@@ -995,14 +1006,21 @@ void SdlRenderBackend::Impl::NoClip() {
   clipOn = false;
 }
 
-void SdlRenderBackend::Impl::Exec(Op& op, const SDL_Vertex* v) {
+void SdlRenderBackend::Impl::Exec(Op& op, const SDL_Vertex* v, const SDL_Rect* within) {
   if (op.sprite && !op.tex) {
     // A raster let go while the static layer held it: made again at the same size, under the same serial.
     TextureEntry* e = SpriteTexture(op.sprite, op.rasterW, op.rasterH);
     if (!e->texture) return;
     op.tex = e->texture;
   }
-  SetClip(op);
+  if (within) {
+    const SDL_Rect clip = op.clipped ? Intersect(op.clip, *within) : *within;
+    if (Empty(clip)) return;
+    sdl.RenderSetClipRect(renderer, &clip);
+    clipKnown = false;
+  } else {
+    SetClip(op);
+  }
   switch (op.kind) {
     case Op::Kind::Fill: {
       // An opaque fill paints its colour whatever is below, blended or not: unblended it is a plain fill, many times
@@ -1096,9 +1114,10 @@ bool SdlRenderBackend::Impl::BuildLayer(int count, int w, int h) {
   return true;
 }
 
-// The rectangles to draw again: where an operation after the layer came, went or changed since the last frame, grown
-// until every operation drawn again lies inside them (it is drawn whole, so the pixels it covers outside a rectangle
-// would otherwise be painted over what is above them). False when that is most of the picture.
+// The rectangles to draw again: where an operation after the layer came, went or changed since the last frame. The
+// operations they touch are drawn again, cut to them; one that cannot be cut exactly is drawn whole, so the
+// rectangles grow until they hold it (else the pixels it covers outside them would be painted twice). False when that
+// is most of the picture.
 bool SdlRenderBackend::Impl::PlanChanges(int w, int h) {
   changed.Clear();
   const int n = static_cast<int>(ops.size()), pn = static_cast<int>(lastOps.size());
@@ -1147,11 +1166,11 @@ bool SdlRenderBackend::Impl::PlanChanges(int w, int h) {
   for (bool grew = true; grew;) {
     grew = false;
     for (int k = layerOps; k < n; ++k) {
-      const SDL_Rect& b = ops[static_cast<size_t>(k)].bounds;
-      if (drawMark[static_cast<size_t>(k)] || !changed.Touches(b)) continue;
+      const Op& op = ops[static_cast<size_t>(k)];
+      if (drawMark[static_cast<size_t>(k)] || !changed.Touches(op.bounds)) continue;
       drawMark[static_cast<size_t>(k)] = 1;
-      if (!changed.Holds(b)) {
-        changed.Add(b);
+      if (!CutsExactly(op) && !changed.Holds(op.bounds)) {
+        changed.Add(op.bounds);
         grew = true;
       }
     }
@@ -1164,8 +1183,16 @@ void SdlRenderBackend::Impl::DrawChanges() {
   for (size_t r = 0; r < changed.size(); ++r) sdl.RenderCopy(renderer, layer, &changed[r], &changed[r]);
   sdl.SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   drawBlend = SDL_BLENDMODE_BLEND;
-  for (size_t k = static_cast<size_t>(layerOps); k < ops.size(); ++k)
-    if (drawMark[k]) Exec(ops[k], verts.data());
+  for (size_t k = static_cast<size_t>(layerOps); k < ops.size(); ++k) {
+    if (!drawMark[k]) continue;
+    if (!CutsExactly(ops[k])) {
+      Exec(ops[k], verts.data());
+      continue;
+    }
+    // The rectangles do not overlap, so no pixel is painted twice.
+    for (size_t r = 0; r < changed.size(); ++r)
+      if (Overlaps(changed[r], ops[k].bounds)) Exec(ops[k], verts.data(), &changed[r]);
+  }
   NoClip();
   changedWhole = false;
   changedList.assign(changed.data(), changed.data() + changed.size());

@@ -114,6 +114,22 @@ const Case kCases[] = {
        d.Still();
        d.Sprite(Marked(), 10 + 3.3f * static_cast<float>(f), 90, 40, 40);
      }},
+    {"a sprite walks under still things of every kind",
+     [](int f, Frame& d) {
+       d.Still();
+       d.Sprite(Marked(), 5 + 4.7f * static_cast<float>(f), 40 + static_cast<float>(f % 7), 36, 36);
+       d.Text("over it", 30, 50, Color::White());
+       d.Sprite(Marked(), 70.3f, 45.6f, 40, 40, {1, 1, 1, 0.7f});               // drawn at its raster's size
+       d.Sprite(Marked(), 110.5f, 38.2f, 33, 47, {1, 0.5f, 0.5f, 0.8f});        // stretched
+       d.Sprite(Marked(), 150, 40, 40, 40, {1, 1, 1, 0.6f}).angle = 30;         // turned
+       d.Sprite(Marked(), 195, 44, 40, 40, {1, 1, 1, 0.6f}).flipX = true;       // mirrored
+       d.Triangle(Marked(), 235, 35, 45, {1, 1, 1, 0.8f});
+       d.Triangle(nullptr, 270, 40, 40, {0.1f, 0.8f, 0.2f, 0.5f});
+       d.Fill(10, 70, 300, 8, {0.2f, 0.2f, 0.2f, 0.4f});
+       d.Clip(100, 30, 60, 50);
+       d.Sprite(Marked(), 90, 35, 90, 40, {1, 1, 1, 0.5f});
+       d.Clip(0, 0, 0, 0);
+     }},
     {"a sprite stands still for a while, then walks",
      [](int f, Frame& d) {
        d.Still();
