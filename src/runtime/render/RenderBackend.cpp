@@ -428,6 +428,22 @@ struct TextEntry {
   bool outlineMade = false;
 };
 
+// A raster scaled to the whole pixels a copy of it covers (the software renderer's): drawn from there unscaled, the
+// copy blends by SDL's fast blitter and can be clipped to a changed rectangle exactly.
+struct ScaledKey {
+  uint32_t serial;  // of the raster
+  int sx, sy, sw, sh;
+  int w, h;
+  bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+  size_t operator()(const ScaledKey& k) const {
+    size_t h = k.serial;
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
+    return h;
+  }
+};
+
 // A sprite raster wanted by the frame and not yet cached: made on worker threads when a frame needs several.
 struct RasterJob {
   SpriteKey key;
@@ -442,6 +458,7 @@ struct SdlRenderBackend::Impl {
   bool incremental = false;
   bool keepsPicture = false;
   bool layers = false;  // the renderer draws into textures
+  bool software = false;  // SDL's software renderer: whole pixels, and scaled copies made beforehand
   Uint32 pixelFormat = SDL_PIXELFORMAT_ARGB8888;
 
   // Textures. Past the limit the least recently used go; one not used for a long while goes anyway, so what the
@@ -454,6 +471,8 @@ struct SdlRenderBackend::Impl {
   size_t freedSince = 0;  // bytes of textures let go since the allocator was last asked to give memory back
   std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash> sprites;
   std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEq> texts;
+  std::unordered_map<ScaledKey, TextureEntry, ScaledKeyHash> scaled;
+  static constexpr long long kForgetScaledAfter = 60;  // a sprite that keeps changing size leaves one a frame
   std::unordered_set<const Sprite*> broken;  // told once per sprite
   uint32_t serials = 0;
   long long draws = 0;
@@ -503,6 +522,8 @@ struct SdlRenderBackend::Impl {
   std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash>::iterator AddSprite(const SpriteKey& key, SDL_Surface* s,
                                                                                   const std::string& error);
   TextEntry* TextTexture(const DrawText& dt, int wrapBox, bool wantOutline);
+  // The raster's part `src` scaled to w x h, made if missing; null when it cannot be.
+  TextureEntry* ScaledTexture(const TextureEntry& raster, const SDL_Rect& src, int w, int h);
   TextureEntry MakeText(const DrawText& dt, int wrap, bool outline);
   void Resolve(const DrawList& list, int w, int h);
   void RasteriseAhead(const DrawList& list);
@@ -554,7 +575,9 @@ void SdlRenderBackend::Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_
   m.clipKnown = false;
   m.drawBlend = SDL_BLENDMODE_INVALID;
   SDL_RendererInfo info{};
-  m.layers = renderer && sdl.GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+  const bool known = renderer && sdl.GetRendererInfo(renderer, &info) == 0;
+  m.layers = known && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+  m.software = known && info.name && std::strcmp(info.name, "software") == 0;
   // The layer is made in the output's own pixel format, so that drawing into it gives the bytes drawing into the
   // output would.
   m.pixelFormat = pixelFormat;
@@ -568,8 +591,11 @@ void SdlRenderBackend::ReleaseTextures() {
     if (e.main.texture) sdl.DestroyTexture(e.main.texture);
     if (e.outline.texture) sdl.DestroyTexture(e.outline.texture);
   }
+  for (auto& [k, e] : m.scaled)
+    if (e.texture) sdl.DestroyTexture(e.texture);
   m.sprites.clear();
   m.texts.clear();
+  m.scaled.clear();
   if (m.layer) sdl.DestroyTexture(m.layer);
   m.layer = nullptr;
   m.layerValid = false;
@@ -583,6 +609,7 @@ size_t SdlRenderBackend::cachedTextures() const {
   size_t n = 0;
   for (auto& [k, e] : impl_->sprites) n += e.texture ? 1 : 0;
   for (auto& [k, e] : impl_->texts) n += (e.main.texture ? 1 : 0) + (e.outline.texture ? 1 : 0);
+  for (auto& [k, e] : impl_->scaled) n += e.texture ? 1 : 0;
   return n;
 }
 
@@ -674,6 +701,35 @@ TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, 
   return &e;
 }
 
+TextureEntry* SdlRenderBackend::Impl::ScaledTexture(const TextureEntry& raster, const SDL_Rect& src, int w, int h) {
+  const ScaledKey key{raster.serial, src.x, src.y, src.w, src.h, w, h};
+  auto it = scaled.find(key);
+  if (it == scaled.end()) {
+    TextureEntry e;
+    SDL_Texture* t = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (t && sdl.SetRenderTarget(renderer, t) == 0) {
+      // Copied, not blended: the scaled picture keeps the raster's own alpha.
+      sdl.SetTextureBlendMode(raster.texture, SDL_BLENDMODE_NONE);
+      sdl.SetTextureColorMod(raster.texture, 255, 255, 255);
+      sdl.SetTextureAlphaMod(raster.texture, 255);
+      sdl.RenderSetClipRect(renderer, nullptr);
+      sdl.RenderCopy(renderer, raster.texture, &src, nullptr);
+      sdl.SetRenderTarget(renderer, nullptr);
+      sdl.SetTextureBlendMode(raster.texture, SDL_BLENDMODE_BLEND);
+      sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      clipKnown = false;
+      e.texture = t;
+      e.w = w, e.h = h;
+      e.serial = NextSerial(serials);
+    } else if (t) {
+      sdl.DestroyTexture(t);
+    }
+    it = scaled.emplace(key, e).first;
+  }
+  it->second.used = draws;
+  return it->second.texture ? &it->second : nullptr;
+}
+
 void SdlRenderBackend::Impl::Forget() {
   const size_t total = sprites.size() + texts.size();
   const bool aging = draws % 32 == 0;
@@ -719,6 +775,17 @@ void SdlRenderBackend::Impl::Forget() {
       drop(it->second.outline);
       texts.erase(it);
     }
+  }
+  for (auto it = scaled.begin(); it != scaled.end();) {
+    if (draws - it->second.used <= kForgetScaledAfter) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) {
+      sdl.DestroyTexture(it->second.texture);
+      freedSince += static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+    }
+    it = scaled.erase(it);
   }
 #ifdef __GLIBC__
   // Pictures are freed in the middle of the heap, where the allocator keeps them: given back to the system.
@@ -890,6 +957,7 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
         op.kind = Op::Kind::Fill;
         op.r = Byte(c.color.r), op.g = Byte(c.color.g), op.b = Byte(c.color.b), op.a = Byte(c.color.a);
         op.dst = {c.x, c.y, c.w, c.h};
+        if (software) op.dst = {std::trunc(c.x), std::trunc(c.y), std::trunc(c.w), std::trunc(c.h)};
         ops.push_back(op);
         break;
       case DrawCommand::Kind::Sprite: {
@@ -925,6 +993,23 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
           op.centre = centre;
           op.hasCentre = true;
           op.bounds = Intersect(TurnedBox(cutDst, c.angle, cutDst.x + centre.x, cutDst.y + centre.y), area);
+          if (Empty(op.bounds)) break;
+        }
+        if (software && !op.hasCentre && op.angle == 0 && op.flip == SDL_FLIP_NONE) {
+          // In whole pixels, as the software renderer copies anyway: a sprite that moved less than a pixel is no change.
+          op.dst = {std::trunc(op.dst.x), std::trunc(op.dst.y), std::trunc(op.dst.w), std::trunc(op.dst.h)};
+          const int dw = static_cast<int>(op.dst.w), dh = static_cast<int>(op.dst.h);
+          if (dw <= 0 || dh <= 0) break;
+          if ((dw != op.src.w || dh != op.src.h) && static_cast<long long>(dw) * dh <= static_cast<long long>(w) * h) {
+            TextureEntry* raster = e->texture ? e : SpriteTexture(c.sprite, c.rasterW, c.rasterH);
+            if (TextureEntry* sc = raster->texture ? ScaledTexture(*raster, op.src, dw, dh) : nullptr) {
+              op.tex = sc->texture;
+              op.texture = sc->serial;
+              op.src = {0, 0, dw, dh};
+              op.sprite = nullptr;
+            }
+          }
+          op.bounds = Intersect(Around(op.dst.x, op.dst.y, op.dst.x + op.dst.w, op.dst.y + op.dst.h, 1), area);
           if (Empty(op.bounds)) break;
         }
         ops.push_back(op);
