@@ -215,6 +215,9 @@ struct Op {
   bool ex = false;         // drawn with RenderCopyExF (sprites), else RenderCopyF (text)
   bool hasCentre = false;  // RenderCopyExF's centre given (a sprite cut to the output)
   bool clipped = false;
+  // Drawn from a copy of its texture made beforehand at the pixel size it covers, tinted: unscaled and untinted,
+  // the software renderer blends it by its fast blitter and clips it exactly.
+  bool prepare = false;
   Uint8 r = 255, g = 255, b = 255, a = 255;  // the fill's colour, or the texture's colour and alpha modulation
   int flip = SDL_FLIP_NONE;
   uint32_t texture = 0;  // serial of the texture (0: none), never reused, so a texture made again is a change
@@ -320,9 +323,18 @@ SDL_Rect FillCovers(const SDL_FRect& f) {
 // mirrored copies (made whole in a picture of their own, then blitted unscaled) and triangles (each pixel worked out
 // from the corners). A scaled copy is not: SDL works the clipped part's scale out again, and its pixels shift.
 bool CutsExactly(const Op& op) {
-  if (op.kind != Op::Kind::Copy) return true;
+  if (op.kind != Op::Kind::Copy || op.prepare) return true;
   if (op.angle != 0 || op.flip != SDL_FLIP_NONE) return true;
   return op.src.w == static_cast<int>(op.dst.w) && op.src.h == static_cast<int>(op.dst.h);
+}
+
+// Whether a copy (in whole pixels, unturned) is better drawn from a prepared texture: it is scaled or tinted, and not
+// larger than the output.
+bool Prepares(const Op& op, int outW, int outH) {
+  if (op.kind != Op::Kind::Copy || op.hasCentre || op.angle != 0 || op.flip != SDL_FLIP_NONE) return false;
+  const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > static_cast<long long>(outW) * outH) return false;
+  return w != op.src.w || h != op.src.h || op.r != 255 || op.g != 255 || op.b != 255 || op.a != 255;
 }
 
 // A few rectangles that together hold every changed pixel. Rectangles that meet are joined; past the limit all
@@ -428,19 +440,21 @@ struct TextEntry {
   bool outlineMade = false;
 };
 
-// A raster scaled to the whole pixels a copy of it covers (the software renderer's): drawn from there unscaled, the
-// copy blends by SDL's fast blitter and can be clipped to a changed rectangle exactly.
+// A texture's part scaled to the whole pixels a copy of it covers and tinted (the software renderer's): drawn from
+// there, unscaled and untinted, the copy blends by SDL's fast blitter and can be clipped to a changed rectangle
+// exactly.
 struct ScaledKey {
-  uint32_t serial;  // of the raster
+  uint32_t serial;  // of the texture
   int sx, sy, sw, sh;
   int w, h;
+  uint32_t tint;  // 0xRRGGBBAA
   bool operator==(const ScaledKey&) const = default;
 };
 struct ScaledKeyHash {
   size_t operator()(const ScaledKey& k) const {
     size_t h = k.serial;
     for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
-    return h;
+    return h * 1000003u ^ k.tint;
   }
 };
 
@@ -522,8 +536,8 @@ struct SdlRenderBackend::Impl {
   std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash>::iterator AddSprite(const SpriteKey& key, SDL_Surface* s,
                                                                                   const std::string& error);
   TextEntry* TextTexture(const DrawText& dt, int wrapBox, bool wantOutline);
-  // The raster's part `src` scaled to w x h, made if missing; null when it cannot be.
-  TextureEntry* ScaledTexture(const TextureEntry& raster, const SDL_Rect& src, int w, int h);
+  // The operation's texture part scaled to its size and tinted, made if missing; null when it cannot be.
+  TextureEntry* PreparedTexture(const Op& op);
   TextureEntry MakeText(const DrawText& dt, int wrap, bool outline);
   void Resolve(const DrawList& list, int w, int h);
   void RasteriseAhead(const DrawList& list);
@@ -701,21 +715,25 @@ TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, 
   return &e;
 }
 
-TextureEntry* SdlRenderBackend::Impl::ScaledTexture(const TextureEntry& raster, const SDL_Rect& src, int w, int h) {
-  const ScaledKey key{raster.serial, src.x, src.y, src.w, src.h, w, h};
+TextureEntry* SdlRenderBackend::Impl::PreparedTexture(const Op& op) {
+  const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
+  const uint32_t tint = static_cast<uint32_t>(op.r) << 24 | static_cast<uint32_t>(op.g) << 16 |
+                        static_cast<uint32_t>(op.b) << 8 | op.a;
+  const ScaledKey key{op.texture, op.src.x, op.src.y, op.src.w, op.src.h, w, h, tint};
   auto it = scaled.find(key);
   if (it == scaled.end()) {
     TextureEntry e;
     SDL_Texture* t = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* target = sdl.GetRenderTarget(renderer);
     if (t && sdl.SetRenderTarget(renderer, t) == 0) {
-      // Copied, not blended: the scaled picture keeps the raster's own alpha.
-      sdl.SetTextureBlendMode(raster.texture, SDL_BLENDMODE_NONE);
-      sdl.SetTextureColorMod(raster.texture, 255, 255, 255);
-      sdl.SetTextureAlphaMod(raster.texture, 255);
+      // Copied, not blended: the prepared picture keeps the texture's own alpha, times the tint's.
+      sdl.SetTextureBlendMode(op.tex, SDL_BLENDMODE_NONE);
+      sdl.SetTextureColorMod(op.tex, op.r, op.g, op.b);
+      sdl.SetTextureAlphaMod(op.tex, op.a);
       sdl.RenderSetClipRect(renderer, nullptr);
-      sdl.RenderCopy(renderer, raster.texture, &src, nullptr);
-      sdl.SetRenderTarget(renderer, nullptr);
-      sdl.SetTextureBlendMode(raster.texture, SDL_BLENDMODE_BLEND);
+      sdl.RenderCopy(renderer, op.tex, &op.src, nullptr);
+      sdl.SetRenderTarget(renderer, target);
+      sdl.SetTextureBlendMode(op.tex, SDL_BLENDMODE_BLEND);
       sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
       clipKnown = false;
       e.texture = t;
@@ -1000,15 +1018,7 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
           op.dst = {std::trunc(op.dst.x), std::trunc(op.dst.y), std::trunc(op.dst.w), std::trunc(op.dst.h)};
           const int dw = static_cast<int>(op.dst.w), dh = static_cast<int>(op.dst.h);
           if (dw <= 0 || dh <= 0) break;
-          if ((dw != op.src.w || dh != op.src.h) && static_cast<long long>(dw) * dh <= static_cast<long long>(w) * h) {
-            TextureEntry* raster = e->texture ? e : SpriteTexture(c.sprite, c.rasterW, c.rasterH);
-            if (TextureEntry* sc = raster->texture ? ScaledTexture(*raster, op.src, dw, dh) : nullptr) {
-              op.tex = sc->texture;
-              op.texture = sc->serial;
-              op.src = {0, 0, dw, dh};
-              op.sprite = nullptr;
-            }
-          }
+          op.prepare = Prepares(op, w, h);
           op.bounds = Intersect(Around(op.dst.x, op.dst.y, op.dst.x + op.dst.w, op.dst.y + op.dst.h, 1), area);
           if (Empty(op.bounds)) break;
         }
@@ -1059,6 +1069,7 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
           o.dst = {x - dt.outlineWidth, y - dt.outlineWidth, static_cast<float>(t->outline.w),
                    static_cast<float>(t->outline.h)};
           o.bounds = Intersect(Around(o.dst.x, o.dst.y, o.dst.x + o.dst.w, o.dst.y + o.dst.h, 1), area);
+          o.prepare = software && Prepares(o, w, h);
           if (!Empty(o.bounds)) ops.push_back(o);
         }
         op.tex = main.texture;
@@ -1068,6 +1079,7 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
         op.src = {0, 0, main.w, main.h};
         op.dst = {x, y, static_cast<float>(main.w), static_cast<float>(main.h)};
         op.bounds = Intersect(Around(op.dst.x, op.dst.y, op.dst.x + op.dst.w, op.dst.y + op.dst.h, 1), area);
+        op.prepare = software && Prepares(op, w, h);
         if (!Empty(op.bounds)) ops.push_back(op);
         break;
       }
@@ -1098,6 +1110,8 @@ void SdlRenderBackend::Impl::Exec(Op& op, const SDL_Vertex* v, const SDL_Rect* w
     if (!e->texture) return;
     op.tex = e->texture;
   }
+  // Made before the clip is set: making it draws into a target of its own, which resets the clip.
+  TextureEntry* prepared = op.kind == Op::Kind::Copy && op.prepare ? PreparedTexture(op) : nullptr;
   if (within) {
     const SDL_Rect clip = op.clipped ? Intersect(op.clip, *within) : *within;
     if (Empty(clip)) return;
@@ -1118,6 +1132,10 @@ void SdlRenderBackend::Impl::Exec(Op& op, const SDL_Vertex* v, const SDL_Rect* w
       break;
     }
     case Op::Kind::Copy:
+      if (prepared) {
+        sdl.RenderCopyF(renderer, prepared->texture, nullptr, &op.dst);
+        break;
+      }
       sdl.SetTextureColorMod(op.tex, op.r, op.g, op.b);
       sdl.SetTextureAlphaMod(op.tex, op.a);
       if (op.ex)
