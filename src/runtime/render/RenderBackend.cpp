@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #ifdef __GLIBC__
@@ -31,47 +32,76 @@ bool EnsureTtf() {
 
 const char* FontName(bool bold) { return bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"; }
 
-// Looked up once per data folder and weight: text is measured every frame.
+// Looked up once per data folder and weight: text is measured every frame, so finding it again allocates nothing.
 const std::filesystem::path& FontFileFor(const std::filesystem::path& dataDir, bool bold) {
-  static std::map<std::pair<std::string, bool>, std::filesystem::path> files;
-  auto key = std::make_pair(dataDir.string(), bold);
-  auto it = files.find(key);
-  if (it == files.end()) it = files.emplace(key, FindFontFile(dataDir, bold, SystemFontFolders())).first;
-  return it->second;
+  struct Known {
+    std::filesystem::path dir;
+    bool bold;
+    std::filesystem::path file;
+  };
+  static std::deque<Known> files;  // (a deque: the files' addresses stay, fonts are looked up by them)
+  for (const Known& k : files)
+    if (k.bold == bold && k.dir == dataDir) return k.file;
+  files.push_back({dataDir, bold, FindFontFile(dataDir, bold, SystemFontFolders())});
+  return files.back().file;
 }
 
 // Glyphs larger than this are drawn at this size: a label scaled up by a tiny camera would otherwise ask SDL_ttf
 // for surfaces of gigabytes.
 constexpr int kMaxFontPixels = 1024;
 
-// The few text styles a game uses, kept open. A font that cannot be had is told once, as an error: without it no
-// text shows at all.
+// Open fonts at most. Each size is a font of its own (a FreeType face and a glyph cache, a few hundred kilobytes),
+// and a label that pops through sizes would otherwise keep every one of them open.
+constexpr size_t kMostOpenFonts = 12;
+
+// The text styles in use, kept open, the least recently used closed past kMostOpenFonts. A font that cannot be had
+// is told once, as an error: without it no text shows at all.
 TTF_Font* Font(const std::filesystem::path& dataDir, int size, bool bold, int outline) {
   size = std::clamp(size, 1, kMaxFontPixels);
   outline = std::clamp(outline, 0, kMaxFontPixels / 4);
-  static std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts;
+  struct Open {
+    TTF_Font* font;
+    unsigned long long used;
+  };
+  static std::map<std::tuple<const std::filesystem::path*, int, bool, int>, Open> fonts;
+  static unsigned long long uses = 0;
+  static size_t open = 0;
   const std::filesystem::path& file = FontFileFor(dataDir, bold);
-  auto key = std::make_tuple(file.string(), size, bold, outline);
+  const auto key = std::make_tuple(&file, size, bold, outline);
   auto it = fonts.find(key);
-  if (it != fonts.end()) return it->second;
+  if (it != fonts.end()) {
+    it->second.used = ++uses;
+    return it->second.font;
+  }
   static bool told = false;
   if (file.empty()) {
     if (!told)
       Log::Error(std::string("text: no font: ") + FontName(bold) + " is neither in fonts/ of the data folder nor in " +
                  "the system's DejaVu folder (install fonts-dejavu-core); text is not drawn");
     told = true;
-    fonts[key] = nullptr;
+    fonts[key] = {nullptr, ++uses};
     return nullptr;
   }
   if (!EnsureTtf()) return nullptr;
+  if (open >= kMostOpenFonts) {
+    auto oldest = fonts.end();
+    for (auto o = fonts.begin(); o != fonts.end(); ++o)
+      if (o->second.font && (oldest == fonts.end() || o->second.used < oldest->second.used)) oldest = o;
+    if (oldest != fonts.end()) {
+      ttf.CloseFont(oldest->second.font);
+      fonts.erase(oldest);
+      --open;
+    }
+  }
   TTF_Font* f = ttf.OpenFont(file.c_str(), size);
   if (!f) {
     if (!told) Log::Error("text: cannot open the font " + file.string() + ": " + sdl.GetError() + "; text is not drawn");
     told = true;
-  } else if (outline > 0) {
-    ttf.SetFontOutline(f, outline);
+  } else {
+    ++open;
+    if (outline > 0) ttf.SetFontOutline(f, outline);
   }
-  fonts[key] = f;
+  fonts[key] = {f, ++uses};
   return f;
 }
 
