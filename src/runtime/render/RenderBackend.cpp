@@ -493,6 +493,45 @@ struct RasterJob {
   SpriteKey key;
   SDL_Surface* surface = nullptr;
   std::string error;
+  std::string svg;  // a copy, for rasters made in the background: the sprite may go meanwhile
+};
+
+// Rasters made on worker threads while the frames go on: what a closed fade hides, ready when it opens.
+struct BackgroundRasters {
+  std::vector<RasterJob> jobs;
+  std::vector<std::thread> threads;
+  std::atomic<size_t> next{0}, done{0};
+  bool running = false;
+  void Start() {
+    next = 0;
+    done = 0;
+    running = true;
+    const size_t n = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    for (size_t t = 0; t < n; ++t)
+      threads.emplace_back([this] {
+        for (size_t k; (k = next.fetch_add(1)) < jobs.size(); ++done) {
+          RasterJob& j = jobs[k];
+          j.surface = RasteriseSvg(j.svg, j.key.w, j.key.h, j.error);
+        }
+      });
+  }
+  bool Finished() const { return done.load() >= jobs.size(); }
+  void Join() {
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+    running = false;
+  }
+  bool Has(const SpriteKey& key) const {
+    return running && std::any_of(jobs.begin(), jobs.end(), [&](const RasterJob& j) { return j.key == key; });
+  }
+  // Joined, the surfaces freed.
+  void Drop() {
+    Join();
+    for (RasterJob& j : jobs)
+      if (j.surface) sdl.FreeSurface(j.surface);
+    jobs.clear();
+  }
+  ~BackgroundRasters() { Drop(); }
 };
 
 }  // namespace
@@ -533,6 +572,7 @@ struct SdlRenderBackend::Impl {
   std::vector<char> cmdClipped, cmdHidden;
   std::vector<SDL_Rect> cmdBounds;
   std::vector<RasterJob> jobs;
+  BackgroundRasters background;
 
   // The static layer: the first `layerOps` operations drawn into a texture of the output's size.
   SDL_Texture* layer = nullptr;
@@ -571,6 +611,8 @@ struct SdlRenderBackend::Impl {
   TextureEntry MakeText(const DrawText& dt, int wrap, bool outline);
   void Resolve(const DrawList& list, int w, int h);
   void RasteriseAhead(const DrawList& list);
+  // Takes the background's rasters the list still draws, waiting for them when `wait`.
+  void CollectBackground(const DrawList& list, bool wait);
   void SetClip(const Op& op);
   void NoClip();
   // Draws the operation; inside `within` only, when given (with its own clip too).
@@ -629,6 +671,7 @@ void SdlRenderBackend::Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_
 
 void SdlRenderBackend::ReleaseTextures() {
   Impl& m = *impl_;
+  m.background.Drop();
   for (auto& [k, e] : m.sprites)
     if (e.texture) sdl.DestroyTexture(e.texture);
   for (auto& [k, e] : m.texts) {
@@ -865,17 +908,43 @@ void SdlRenderBackend::Impl::ReleaseLayerOnly(int count) {
 
 // ---- the frame's operations ----
 
+void SdlRenderBackend::Impl::CollectBackground(const DrawList& list, bool wait) {
+  if (!background.running || (!wait && !background.Finished())) return;
+  background.Join();
+  // Only what this list draws is known to be alive: a raster of a sprite that went is let go.
+  for (RasterJob& j : background.jobs) {
+    const bool wanted = !sprites.count(j.key) && std::any_of(list.commands.begin(), list.commands.end(),
+                                                             [&](const DrawCommand& c) {
+                                                               return c.sprite == j.key.sprite &&
+                                                                      c.rasterW == j.key.w && c.rasterH == j.key.h;
+                                                             });
+    if (wanted) AddSprite(j.key, j.surface, j.error);
+    else if (j.surface) sdl.FreeSurface(j.surface);
+    j.surface = nullptr;
+  }
+  background.jobs.clear();
+}
+
 void SdlRenderBackend::Impl::RasteriseAhead(const DrawList& list) {
+  CollectBackground(list, false);
   jobs.clear();
   for (size_t i = 0; i < list.commands.size(); ++i) {
     const DrawCommand& c = list.commands[i];
-    if (cmdHidden[i] || !c.sprite || (c.kind != DrawCommand::Kind::Sprite && c.kind != DrawCommand::Kind::Geometry))
+    if (cmdHidden[i] == 1 || !c.sprite || (c.kind != DrawCommand::Kind::Sprite && c.kind != DrawCommand::Kind::Geometry))
       continue;
     const SpriteKey key{c.sprite, c.rasterW, c.rasterH};
     if (sprites.count(key)) continue;
-    if (std::any_of(jobs.begin(), jobs.end(), [&](const RasterJob& j) { return j.key == key; })) continue;
-    jobs.push_back({key, nullptr, {}});
+    if (background.Has(key)) {
+      if (!cmdHidden[i]) CollectBackground(list, true);  // shown now: waited for
+      continue;
+    }
+    std::vector<RasterJob>& queue = cmdHidden[i] ? background.jobs : jobs;
+    // Covered by an opaque fill (a closed fade): made in the background, once no batch runs there.
+    if (cmdHidden[i] && background.running) continue;
+    if (std::any_of(queue.begin(), queue.end(), [&](const RasterJob& j) { return j.key == key; })) continue;
+    queue.push_back({key, nullptr, {}, cmdHidden[i] ? c.sprite->svg : std::string()});
   }
+  if (!background.running && !background.jobs.empty()) background.Start();
   // One picture is made here and now; several (a scene's first frame) on as many threads as help, each rasterising
   // on its own, the textures then made on this thread.
   if (jobs.size() < 2) return;
@@ -971,7 +1040,7 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
     if (cmdHidden[i]) continue;
     for (int k = 0; k < coverCount; ++k)
       if (Inside(cmdBounds[i], covers[k])) {
-        cmdHidden[i] = 1;
+        cmdHidden[i] = 2;  // covered: not drawn, but shown once the cover goes
         break;
       }
     if (cmdHidden[i]) continue;
