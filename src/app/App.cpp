@@ -22,6 +22,7 @@
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/SystemOpener.h"
+#include "services/HttpGamesClient.h"
 #include "services/VersionNumberText.h"
 #include "services/LocalizationDatabase.h"
 
@@ -80,6 +81,7 @@ usage: quillory [options]
   --format FILE         rewrite the data file FILE in the shipped form (short arrays and small objects on one line)
   --list-levels         print the level list, one scene name a line, in play order
   --data DIR            use DIR as the data folder
+  --leaderboard URL     keep scores on the score server at URL (see docs/server.md) instead of on this machine
   --verbose             also print information lines of the log
   --version             print the version (and the commit it was built from) and stop
   --help                this text
@@ -126,6 +128,7 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
       }
       o.rendererGiven = true;
     }
+    else if (a == "--leaderboard") { if (!value(o.leaderboardUrl)) return false; }
     else if (a == "--steps" || a == "--max-steps" || a == "--seed") {
       if (!value(v)) return false;
       long long n = 0;
@@ -273,6 +276,11 @@ int Run(const AppOptions& o, const char* argv0) {
   qr::Engine engine(config);
   qr::InstallRuntimeSystems(engine);
   if (o.validate) return Validate(engine, o.verbose);
+  if (!o.leaderboardUrl.empty()) {
+    std::string reason;
+    if (!HttpGamesClient::Install(engine, o.leaderboardUrl, reason))
+      return Fail("--leaderboard " + Named(o.leaderboardUrl) + ": " + reason);
+  }
   // A save the settings store could not make (another program held it locked) is tried again at every scene
   // change, a level's end among them: a finished level is kept as soon as the lock goes.
   engine.sceneLoaded.AddListener([&engine](const std::string&) { engine.settings().RetryPendingSave(); });

@@ -31,6 +31,7 @@ struct AppOptions {
   int width = 1280, height = 720;
   bool sizeGiven = false;
   std::string dataDir;
+  std::string leaderboardUrl;  // --leaderboard: the online leaderboards instead of the local ones
   unsigned long long seed = 0;
   // --renderer: which renderer draws the window; not given, QUILLORY_RENDERER says, else the choice is automatic.
   qr::RendererRequest renderer = qr::RendererRequest::Automatic;

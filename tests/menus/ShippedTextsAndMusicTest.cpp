@@ -26,8 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The scenes a player meets (the sample and physics playground scenes are for developers).
-const char* const kPlayerScenes[] = {"MainMenu",     "Level1",       "Level2",       "Level3",      "Level4",
-                                     "Level1Result", "Level2Result", "Level3Result", "Level4Result"};
+const char* const kPlayerScenes[] = {
+    "MainMenu",     "Level1",       "Level2",       "Level3",       "Level4",       "Level5",       "Level6",
+    "Level7",       "Level8",       "Level9",       "Level1Result", "Level2Result", "Level3Result", "Level4Result",
+    "Level5Result", "Level6Result", "Level7Result", "Level8Result", "Level9Result"};
 
 // Keys are dotted lower-camel words ("menu.play", "result.level1.heading").
 bool LooksLikeKey(const std::string& s) {

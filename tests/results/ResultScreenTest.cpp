@@ -258,16 +258,21 @@ TEST(ResultScreen, ALevelWithoutAFinishedIdeaOffersARetryAndPostsNothing) {
   EXPECT_FALSE(s.screen->scorePosted);
 }
 
-// The last level of the list has no next level, whatever its index (the game has more than three levels).
+// The last level of the list has no next level, whatever its index (the game has more than three levels); each
+// level's result scene names the level's own place in the list, for its leaderboard and its heading.
 TEST(ResultScreen, OnlyTheLastLevelOfTheListHasNoNextLevel) {
   ResultStage s;
   s.gi()->IdeasFinished = {40};
-  for (int index = 0; index < 4; ++index) {
-    SCOPED_TRACE(index);
-    s.Open("Level" + std::to_string(index + 1) + "Result");
+  std::vector<std::string> levels;
+  for (const auto& level : s.gi()->Scenes) levels.push_back(level.SceneName);
+  ASSERT_GE(levels.size(), 4u);
+  const int last = static_cast<int>(levels.size()) - 1;
+  for (int index = 0; index <= last; ++index) {
+    SCOPED_TRACE(levels[static_cast<size_t>(index)]);
+    s.Open(levels[static_cast<size_t>(index)] + "Result");
     s.Frames(1);
-    EXPECT_EQ(s.screen->levelIndex, index);
-    EXPECT_EQ(s.screen->PlayNextButton->interactable, index < 3);
+    EXPECT_EQ(s.screen->levelIndex, index) << "a result scene names its level's place in the level list";
+    EXPECT_EQ(s.screen->PlayNextButton->interactable, index < last);
     EXPECT_EQ(s.screen->LevelNameText->text, "Level " + std::to_string(index + 1));
   }
 }
