@@ -2,8 +2,6 @@
 // sorting, canvas layout, building the draw list: everything but SDL's own drawing).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "GameTypes.h"
@@ -136,11 +134,6 @@ void BM_ShippedFrame(benchmark::State& state, const char* scene, const char* rep
   state.counters["layers"] = layers;
   state.counters["whole"] = benchmark::Counter(whole, benchmark::Counter::kAvgIterations);
   state.counters["staticOps"] = out.lastFrame().staticOps;
-  if (std::getenv("DUMP"))
-    for (auto& c : list.commands)
-      std::fprintf(stderr, "%d %s %.1f %.1f %.1f %.1f r%dx%d a%.1f col%.2f,%.2f,%.2f,%.2f n%d t%s\n", (int)c.kind,
-                   c.sprite ? c.sprite->path.c_str() : "-", c.x, c.y, c.w, c.h, c.rasterW, c.rasterH, c.angle, c.color.r,
-                   c.color.g, c.color.b, c.color.a, c.count, c.text >= 0 ? list.texts[c.text].text.c_str() : "");
 }
 BENCHMARK_CAPTURE(BM_ShippedFrame, menu, "MainMenu", "")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ShippedFrame, level_paused, "Level1", "")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

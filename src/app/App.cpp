@@ -75,7 +75,7 @@ usage: quillory [options]
   --report              print one JSON object describing the run on stdout at the end
   --screenshot FILE     write the last frame as a PNG (offscreen, no display needed)
   --size WxH            screen size for headless runs and screenshots (default 1280x720)
-  --renderer R          what draws the window: auto (default), software or gpu (see docs/rendering.md)
+  --renderer R          what draws the window: auto (default), software or gpu; also QUILLORY_RENDERER
   --seed N              random seed (default: the project's, or the replay's)
   --validate            load every data file and list every error
   --format FILE         rewrite the data file FILE in the shipped form (short arrays and small objects on one line)
