@@ -182,6 +182,30 @@ TEST(MainMenu, SignsInAtTheStartAndSwitchesItsButtons) {
   EXPECT_FALSE(again->LoginButton->gameObject()->activeSelf());
 }
 
+// The leaderboard button signs a signed-out player in before the board opens; the menu's buttons follow, so the
+// player does not come back from the board to a "Sign in" button while signed in. A failed sign-in changes nothing.
+TEST(MainMenu, ASignInForTheLeaderboardSwitchesTheMenusButtonsToo) {
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    MenuStage s([ok](MenuStage& st) {
+      st.engine->settings().SetInt("AutoLogin", 0);
+      st.client->Script(ScriptedGamesClient::Call::Authenticate, {{ok, 1}});
+    });
+    s.Frames(1);
+    ASSERT_TRUE(s.Shown(s.menu->LoginButton));
+    s.menu->OnHigscorePressed();
+    s.Frames(3);
+    EXPECT_EQ(s.client->Count("Authenticate"), 1);
+    EXPECT_EQ(s.games()->isLoggedIn(), ok);
+    EXPECT_EQ(s.Shown(s.menu->HighscorePanel), ok) << "the board opens only after a successful sign-in";
+    s.menu->OnReturnHomePressed();
+    s.Frames(1);
+    EXPECT_EQ(s.Shown(s.menu->LoginButton), !ok);
+    EXPECT_EQ(s.Shown(s.menu->LogoutButton), ok);
+    EXPECT_TRUE(s.menu->LoginButton->interactable);
+  }
+}
+
 TEST(MainMenu, NoAutomaticSignInWhenTheSettingSaysNo) {
   MenuStage s([](MenuStage& st) { st.engine->settings().SetInt("AutoLogin", 0); });
   s.Frames(3);
