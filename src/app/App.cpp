@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -74,6 +75,7 @@ usage: quillory [options]
   --report              print one JSON object describing the run on stdout at the end
   --screenshot FILE     write the last frame as a PNG (offscreen, no display needed)
   --size WxH            screen size for headless runs and screenshots (default 1280x720)
+  --renderer R          what draws the window: auto (default), software or gpu; also QUILLORY_RENDERER
   --seed N              random seed (default: the project's, or the replay's)
   --validate            load every data file and list every error
   --format FILE         rewrite the data file FILE in the shipped form (short arrays and small objects on one line)
@@ -118,6 +120,14 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
     else if (a == "--screenshot") { if (!value(o.screenshotFile)) return false; }
     else if (a == "--format") { if (!value(o.formatFile)) return false; }
     else if (a == "--data") { if (!value(o.dataDir)) return false; }
+    else if (a == "--renderer") {
+      if (!value(v)) return false;
+      if (!qr::ParseRendererRequest(v, o.renderer)) {
+        error = "--renderer expects auto, software or gpu, got " + Named(v);
+        return false;
+      }
+      o.rendererGiven = true;
+    }
     else if (a == "--leaderboard") { if (!value(o.leaderboardUrl)) return false; }
     else if (a == "--steps" || a == "--max-steps" || a == "--seed") {
       if (!value(v)) return false;
@@ -323,6 +333,10 @@ int Run(const AppOptions& o, const char* argv0) {
       if (!qr::OpenWithSystem(address, error)) qr::Log::Warning("cannot open " + address + ": " + error);
     };
   if (!config.headless) {
+    qr::RendererRequest renderer = o.renderer;
+    if (!o.rendererGiven)
+      if (const char* env = std::getenv("QUILLORY_RENDERER"); env && *env && !qr::ParseRendererRequest(env, renderer))
+        return Fail(std::string("QUILLORY_RENDERER expects auto, software or gpu, got ") + Named(env));
     qr::Replay recording;
     bool createdRecord = false;
     if (!o.recordFile.empty()) {
@@ -331,6 +345,7 @@ int Run(const AppOptions& o, const char* argv0) {
         return Fail("--record " + Shown(o.recordFile) + " cannot be written: " + reason);
     }
     qr::WindowOptions w;
+    w.renderer = renderer;
     w.width = o.width;
     w.height = o.height;
     w.record = o.recordFile.empty() ? nullptr : &recording;
