@@ -22,6 +22,9 @@ Usage (Quillory, from the repository root, with its player files kept away from 
       --scenario "paused level=build/default/src/app/quillory --scene Level1" \\
       --scenario "playing level=build/default/src/app/quillory --replay data/solutions/Level1.replay"
 
+Quillory's two renderers side by side: run once with --env QUILLORY_RENDERER=software and once with
+--env QUILLORY_RENDERER=gpu (unset, the game chooses; docs/rendering.md says how).
+
 Another game: give its own command lines. Where a state needs input, --input "NAME=SECONDS:xdotool arguments"
 (repeatable) runs `xdotool ARGS` that many seconds after exec, e.g. --input "paused level=1.5:mousemove 640 400
 click 1". Every program runs with SDL_AUDIODRIVER=dummy and LIBGL_ALWAYS_SOFTWARE=1 unless --env says otherwise.

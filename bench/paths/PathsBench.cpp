@@ -1,20 +1,32 @@
-// Ideas on paths, headless, in a running level built from the shipped Idea and tools/Trampoline templates. A floor
-// runs from -100 to 100 (top at y 0, ground for tools). Two loops stand on it, 40 units apart, each made of
+// Ideas on paths, headless, in a running level built from the shipped Idea, tools/Trampoline and stakeholder
+// templates. A floor runs from -100 to 100 (top at y 0, ground for tools). Two loops stand on it, 40 units apart,
+// each made of
 //
 // - a chain of 5 placed trampolines, 3 units apart: each throws an idea walking right onto the next one's cell, the
 //   last one onto the floor beside the mouth of
 // - a pipe whose mouth stands where the last trampoline lands its ideas, and which carries them up and back over the
 //   chain, handing them on (nextPipe) to a second pipe that brings them down before the chain's first trampoline and
-//   drops them out of its mouth, walking right, into the first trampoline's trigger.
+//   drops them out of its mouth, walking right, into the first trampoline's trigger;
 //
-// 100 ideas start spread over each loop, all walking right, so that at any moment most of them are in the air or
-// in a pipe, and only a few walk the short stretches between. 10 trampolines and 4 pipes in all.
+// and further right a network of 6 stakeholders 6 units apart (customer, partner, investor with its centre line,
+// customer, partner, customer), joined in a row, with the route switched on from the first one's left start
+// connection over every line between them to the last one's right start connection, and a wall just past each end
+// anchor: an idea rides the whole row, comes down at one end, turns at the wall and boards again. Ideas coming
+// down meet those turning back head-on there (both turn, and some end up standing on others), so over a long run
+// the ends fill with walkers: the counters show how many still ride.
 //
-// BM_PathsFixedStep times one fixed step of that level (components' FixedUpdate with the trampolines' triggers and
-// the pipes' starters, the paths' steps, the physics step). BM_WalkingFixedStep times the same level with the
-// trampolines and pipes left out, so that the 200 ideas only walk (and meet the walls): paths set positions
-// directly, with the ideas' colliders off, and should cost less. The counters say what the crowd is doing at the
-// end (jumping, in a pipe, queued, walking) and the share of ideas on a path, sampled every 50 timed steps.
+// 90 ideas start spread over each loop, all walking right, and 20 on the network's lines (a ride over the whole
+// row takes only some 5 s, so more would mostly queue at its ends), so that at any moment most of them are in the
+// air, in a pipe or on a line, and only a few walk the short stretches between. 10 trampolines, 4 pipes and 6
+// stakeholders in all.
+//
+// BM_PathsFixedStep times one fixed step of that level (components' FixedUpdate with the trampolines' triggers, the
+// pipes' and the lines' starters, the lines' own steps, the paths' steps, the physics step). BM_WalkingFixedStep
+// times the same level with the trampolines, pipes and stakeholders left out, so that the 200 ideas only walk (and
+// meet the walls): paths set positions directly, with the ideas' colliders off, and should cost less.
+// BM_NetworkFixedStep puts all 200 ideas on the network alone. The counters say what the crowd is doing at the end
+// (jumping, in a pipe, queued, riding a line, walking) and the share of ideas on a path, sampled every 50 timed
+// steps.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,6 +38,8 @@
 
 #include "GameTypes.h"
 #include "agent/IdeaBehavior.h"
+#include "elements/ConnectionLine.h"
+#include "elements/StakeholderBehavior.h"
 #include "flow/GInstance.h"
 #include "flow/LevelData.h"
 #include "placement/IPlaceable.h"
@@ -91,14 +105,51 @@ constexpr int kChain = kTrampolines / kLoops;
 
 float LoopX(int loop) { return -20 + kLoopSpacing * static_cast<float>(loop); }
 
-std::string LevelText(bool withPaths) {
+// The network: stakeholders kStakeholders[k] at kNetworkX + 6 k, each listing its neighbours.
+constexpr const char* kStakeholders[] = {"StakeholderCustomer", "StakeholderPartner", "StakeholderInvestor",
+                                         "StakeholderCustomer", "StakeholderPartner", "StakeholderCustomer"};
+constexpr int kNetworkSize = 6;
+constexpr float kNetworkX = 50;
+constexpr float kNetworkSpacing = 6;
+
+float StakeholderX(int k) { return kNetworkX + kNetworkSpacing * static_cast<float>(k); }
+std::string StakeholderId(int k) { return "S" + std::to_string(k); }
+
+std::string NetworkText() {
+  auto to = [](int k) {
+    return R"({"StakeholderConnectedToRef": {"object": ")" + StakeholderId(k) + R"(", "component": "StakeholderBehavior"}})";
+  };
+  std::string text;
+  for (int k = 0; k < kNetworkSize; ++k) {
+    std::string list;
+    if (k > 0) list += to(k - 1);
+    if (k + 1 < kNetworkSize) list += (list.empty() ? "" : ", ") + to(k + 1);
+    char s[512];
+    std::snprintf(s, sizeof s,
+                  R"(,{"id": "%s", "name": "%s", "instance": "elements/%s", "position": [%g, 0],
+                       "set": {"StakeholderBehavior": {"StakeholderConnections": [%s]}}})",
+                  StakeholderId(k).c_str(), StakeholderId(k).c_str(), kStakeholders[k], StakeholderX(k), list.c_str());
+    text += s;
+  }
+  return text;
+}
+
+// The end anchors of the row: the first stakeholder's left one and the last one's right one (both 1.8 out).
+float NetworkLeftEnd() { return StakeholderX(0) - 1.8f; }
+float NetworkRightEnd() { return StakeholderX(kNetworkSize - 1) + 1.8f; }
+
+std::string LevelText(bool withPaths, bool loops, bool network) {
   std::string objects = R"({"id": "game", "name": "Game", "components": [{"type": "GInstance"}]},
     {"id": "camera", "name": "Main Camera", "position": [0, 10, -10],
      "components": [{"type": "Camera", "orthographicSize": 60}]},
     {"id": "level", "name": "Level", "components": [{"type": "LevelData", "IdeasToSpawn": 200}]},
     {"name": "Floor", "layer": "Ground", "position": [0, -0.5],
      "components": [{"type": "BoxCollider2D", "size": [202, 1]}, {"type": "GroundBehaviour"}]})";
-  for (int l = 0; l < kLoops; ++l) {
+  // Walls just past the network's end anchors, so that an idea coming down at an end turns at once and boards
+  // again before the next one comes down (the two would meet head-on and turn back).
+  if (network) objects += Wall("NetLeft", NetworkLeftEnd() - 1) + Wall("NetRight", NetworkRightEnd() + 1);
+  if (network && withPaths) objects += NetworkText();
+  for (int l = 0; l < kLoops && loops; ++l) {
     const float x = LoopX(l), end = x + 3.0f * kChain;  // the last trampoline throws onto `end`
     const std::string n = std::to_string(l);
     objects += Wall("WallLeft" + n, x - 4.5) + Wall("WallRight" + n, end + 2);
@@ -119,19 +170,43 @@ struct Lcg {
   }
 };
 
-std::unique_ptr<qr::Engine> BuildLevel(bool withPaths) {
+// Every line of the route: the first stakeholder's left start connection, the lines between neighbours, the last
+// one's right start connection.
+std::vector<quill::ConnectionLine*> Route(qr::Engine& engine) {
+  std::vector<quill::ConnectionLine*> route;
+  auto stakeholder = [&](int k) { return engine.Find(StakeholderId(k))->GetComponent<quill::StakeholderBehavior>(); };
+  route.push_back(stakeholder(0)->LeftStartConnector->GetComponent<quill::ConnectionLine>());
+  for (int k = 0; k + 1 < kNetworkSize; ++k)
+    if (qr::GameObject* line = engine.Find("ConnectionLine " + StakeholderId(k) + "-" + StakeholderId(k + 1)))
+      route.push_back(line->GetComponent<quill::ConnectionLine>());
+  route.push_back(stakeholder(kNetworkSize - 1)->RightStartConnector->GetComponent<quill::ConnectionLine>());
+  return route;
+}
+
+// kIdeas ideas: loopIdeas over each trampoline loop, the rest on the network.
+std::unique_ptr<qr::Engine> BuildLevel(bool withPaths, int loopIdeas, bool network) {
   qr::Registry::SetDefaultRegistrar(&quill::RegisterAllTypes);
   auto engine = std::make_unique<qr::Engine>(qr::EngineConfig::Scratch(QUILLORY_BENCH_DATA_DIR));
   qr::InstallRuntimeSystems(*engine);
   qr::CompileContext ctx("<paths level>", engine->registry(), &engine->assets(), &engine->project());
-  auto def = qr::CompileDataText(LevelText(withPaths), false, "PathsBench", ctx);
+  const bool loops = loopIdeas > 0;
+  auto def = qr::CompileDataText(LevelText(withPaths, loops, network), false, "PathsBench", ctx);
   if (!ctx.ok()) Fail(ctx.errors().front());
   if (!engine->LoadSceneNow(def)) Fail("the level did not load");
   engine->Frame();
   quill::LevelData* level = quill::GInstance::LD(*engine);
   if (!level) Fail("no level controller registered");
 
-  if (withPaths) {
+  std::vector<quill::ConnectionLine*> route;
+  if (withPaths && network) {
+    route = Route(*engine);
+    if (route.size() != static_cast<size_t>(kNetworkSize + 1)) Fail("the network's lines were not made");
+    for (quill::ConnectionLine* line : route) {
+      if (!line->CanBeActivated(false)) Fail("a route line may not be switched on: " + line->gameObject()->name());
+      line->Activate();
+    }
+  }
+  if (withPaths && loops) {
     const qr::TemplateRef trampoline(&engine->assets(), "tools/Trampoline");
     std::vector<qr::GameObject*> tools;
     for (int l = 0; l < kLoops; ++l)
@@ -149,16 +224,35 @@ std::unique_ptr<qr::Engine> BuildLevel(bool withPaths) {
 
   Lcg rng;
   const qr::TemplateRef idea(&engine->assets(), "Idea");
+  // The centre line of the investor is part of the route too.
+  std::vector<quill::ConnectionLine*> lines = route;
+  for (int k = 0; k < kNetworkSize && !route.empty(); ++k)
+    if (auto* s = engine->Find(StakeholderId(k))->GetComponent<quill::StakeholderBehavior>(); s->CenterLineConnector)
+      lines.push_back(s->CenterLineConnector->GetComponent<quill::ConnectionLine>());
+  std::vector<std::pair<quill::IdeaBehavior*, quill::ConnectionLine*>> riders;
   for (int i = 0; i < kIdeas; ++i) {
-    const float x = LoopX(i % kLoops) - 3.5f + (3.0f * kChain + 4) * rng.Next();
+    const bool onLoop = i < loopIdeas * kLoops;
+    float x = onLoop ? LoopX(i % kLoops) - 3.5f + (3.0f * kChain + 4) * rng.Next()
+                     : NetworkLeftEnd() - 0.5f + (NetworkRightEnd() - NetworkLeftEnd() + 1) * rng.Next();
     qr::GameObject* go = engine->Instantiate(idea, qr::Vector3{x, 0.32f, 0}, qr::Quaternion::Identity());
     auto* behavior = go ? go->GetComponent<quill::IdeaBehavior>() : nullptr;
     if (!behavior) Fail("the Idea template did not instantiate");
-    behavior->movementDirection = 1;
+    behavior->movementDirection = onLoop || rng.Next() < 0.5f ? 1 : -1;
+    if (!onLoop && !lines.empty())
+      riders.emplace_back(behavior, lines[static_cast<size_t>(rng.Next() * static_cast<float>(lines.size())) % lines.size()]);
     level->Ideas[static_cast<size_t>(i)] = go;
     level->IdeasSpawned += 1;
     level->IdeasActive += 1;
     behavior->OnSpawned(i);
+  }
+  engine->Frame();  // the ideas start
+  // The network's ideas start on its lines, at any point of them, riding the way they face.
+  for (auto [rider, line] : riders) {
+    const bool right = rider->movementDirection > 0;
+    const qr::Vector3 a = line->StartPosition, b = line->EndPosition;
+    const qr::Vector3 from = (a.x < b.x) == right ? a : b, to = (a.x < b.x) == right ? b : a;
+    rider->StartConnectionMovement(from, to, line->MovementBezierPoint(), line->gameObject(),
+                                   line->transform()->localScale().x, rng.Next());
   }
   level->SetGamePaused(false);
   for (int i = 0; i < kWarmUpSteps; ++i) engine->Frame();
@@ -166,7 +260,7 @@ std::unique_ptr<qr::Engine> BuildLevel(bool withPaths) {
 }
 
 void ReportCrowd(benchmark::State& state, qr::Engine& engine) {
-  int alive = 0, jumping = 0, inPipes = 0, queued = 0, walking = 0, dead = 0;
+  int alive = 0, jumping = 0, inPipes = 0, queued = 0, riding = 0, walking = 0, dead = 0;
   for (quill::IdeaBehavior* idea : engine.FindObjectsOfType<quill::IdeaBehavior>()) {
     ++alive;
     if (idea->isDead()) ++dead;
@@ -174,6 +268,7 @@ void ReportCrowd(benchmark::State& state, qr::Engine& engine) {
       case quill::IdeaStates::Jump: ++jumping; break;
       case quill::IdeaStates::PipeMovement: ++inPipes; break;
       case quill::IdeaStates::JumpQueue: ++queued; break;
+      case quill::IdeaStates::ConnectionMovement: ++riding; break;
       case quill::IdeaStates::Walking:
       case quill::IdeaStates::LedgeJump: ++walking; break;
       default: break;
@@ -184,33 +279,44 @@ void ReportCrowd(benchmark::State& state, qr::Engine& engine) {
   state.counters["jumping"] = jumping;
   state.counters["inPipes"] = inPipes;
   state.counters["queued"] = queued;
+  state.counters["riding"] = riding;
   state.counters["walking"] = walking;
 }
 
-void BM_PathsFixedStep(benchmark::State& state) {
-  auto engine = BuildLevel(true);
+// Steps the level for the timed run, counting the ideas on a path every 50 steps.
+void TimeSteps(benchmark::State& state, qr::Engine& engine) {
   int onPaths = 0, samples = 0;
   for (auto _ : state) {
-    engine->StepFixed();
+    engine.StepFixed();
     if (++samples % 50 == 0) {
       state.PauseTiming();
-      for (quill::IdeaBehavior* idea : engine->FindObjectsOfType<quill::IdeaBehavior>())
+      for (quill::IdeaBehavior* idea : engine.FindObjectsOfType<quill::IdeaBehavior>())
         onPaths += idea->IsOnPath() ? 1 : 0;
       state.ResumeTiming();
     }
   }
-  ReportCrowd(state, *engine);
+  ReportCrowd(state, engine);
   // The share of ideas on a path, sampled every 50 steps over the timed run.
   state.counters["onPathsShare"] = samples >= 50 ? static_cast<double>(onPaths) / (kIdeas * (samples / 50)) : 0;
+}
+
+void BM_PathsFixedStep(benchmark::State& state) {
+  auto engine = BuildLevel(true, 90, true);
+  TimeSteps(state, *engine);
 }
 BENCHMARK(BM_PathsFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
 
 void BM_WalkingFixedStep(benchmark::State& state) {
-  auto engine = BuildLevel(false);
-  for (auto _ : state) engine->StepFixed();
-  ReportCrowd(state, *engine);
+  auto engine = BuildLevel(false, 90, true);
+  TimeSteps(state, *engine);
 }
 BENCHMARK(BM_WalkingFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
+
+void BM_NetworkFixedStep(benchmark::State& state) {
+  auto engine = BuildLevel(true, 0, true);
+  TimeSteps(state, *engine);
+}
+BENCHMARK(BM_NetworkFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredSteps);
 
 }  // namespace
 

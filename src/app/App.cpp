@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/SystemOpener.h"
+#include "services/HttpGamesClient.h"
 #include "services/VersionNumberText.h"
 #include "services/LocalizationDatabase.h"
 
@@ -73,11 +75,13 @@ usage: quillory [options]
   --report              print one JSON object describing the run on stdout at the end
   --screenshot FILE     write the last frame as a PNG (offscreen, no display needed)
   --size WxH            screen size for headless runs and screenshots (default 1280x720)
+  --renderer R          what draws the window: auto (default), software or gpu; also QUILLORY_RENDERER
   --seed N              random seed (default: the project's, or the replay's)
   --validate            load every data file and list every error
   --format FILE         rewrite the data file FILE in the shipped form (short arrays and small objects on one line)
   --list-levels         print the level list, one scene name a line, in play order
   --data DIR            use DIR as the data folder
+  --leaderboard URL     keep scores on the score server at URL (see docs/server.md) instead of on this machine
   --verbose             also print information lines of the log
   --version             print the version (and the commit it was built from) and stop
   --help                this text
@@ -116,6 +120,15 @@ bool ParseArgs(const std::vector<std::string>& args, AppOptions& o, std::string&
     else if (a == "--screenshot") { if (!value(o.screenshotFile)) return false; }
     else if (a == "--format") { if (!value(o.formatFile)) return false; }
     else if (a == "--data") { if (!value(o.dataDir)) return false; }
+    else if (a == "--renderer") {
+      if (!value(v)) return false;
+      if (!qr::ParseRendererRequest(v, o.renderer)) {
+        error = "--renderer expects auto, software or gpu, got " + Named(v);
+        return false;
+      }
+      o.rendererGiven = true;
+    }
+    else if (a == "--leaderboard") { if (!value(o.leaderboardUrl)) return false; }
     else if (a == "--steps" || a == "--max-steps" || a == "--seed") {
       if (!value(v)) return false;
       long long n = 0;
@@ -263,6 +276,11 @@ int Run(const AppOptions& o, const char* argv0) {
   qr::Engine engine(config);
   qr::InstallRuntimeSystems(engine);
   if (o.validate) return Validate(engine, o.verbose);
+  if (!o.leaderboardUrl.empty()) {
+    std::string reason;
+    if (!HttpGamesClient::Install(engine, o.leaderboardUrl, reason))
+      return Fail("--leaderboard " + Named(o.leaderboardUrl) + ": " + reason);
+  }
   // A save the settings store could not make (another program held it locked) is tried again at every scene
   // change, a level's end among them: a finished level is kept as soon as the lock goes.
   engine.sceneLoaded.AddListener([&engine](const std::string&) { engine.settings().RetryPendingSave(); });
@@ -315,6 +333,10 @@ int Run(const AppOptions& o, const char* argv0) {
       if (!qr::OpenWithSystem(address, error)) qr::Log::Warning("cannot open " + address + ": " + error);
     };
   if (!config.headless) {
+    qr::RendererRequest renderer = o.renderer;
+    if (!o.rendererGiven)
+      if (const char* env = std::getenv("QUILLORY_RENDERER"); env && *env && !qr::ParseRendererRequest(env, renderer))
+        return Fail(std::string("QUILLORY_RENDERER expects auto, software or gpu, got ") + Named(env));
     qr::Replay recording;
     bool createdRecord = false;
     if (!o.recordFile.empty()) {
@@ -323,6 +345,7 @@ int Run(const AppOptions& o, const char* argv0) {
         return Fail("--record " + Shown(o.recordFile) + " cannot be written: " + reason);
     }
     qr::WindowOptions w;
+    w.renderer = renderer;
     w.width = o.width;
     w.height = o.height;
     w.record = o.recordFile.empty() ? nullptr : &recording;

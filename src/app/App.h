@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/render/RendererChoice.h"
+
 namespace quill {
 
 // Exit statuses: 0 success, 1 any failure (bad option, bad data, a run that did not end), 3 no window could be
@@ -29,7 +31,11 @@ struct AppOptions {
   int width = 1280, height = 720;
   bool sizeGiven = false;
   std::string dataDir;
+  std::string leaderboardUrl;  // --leaderboard: the online leaderboards instead of the local ones
   unsigned long long seed = 0;
+  // --renderer: which renderer draws the window; not given, QUILLORY_RENDERER says, else the choice is automatic.
+  qr::RendererRequest renderer = qr::RendererRequest::Automatic;
+  bool rendererGiven = false;
 };
 
 // Parses the command line; false with a one-line reason.

@@ -39,9 +39,7 @@ void MainMenu::Start() {
   }
   GooglePlayController* games = GooglePlayController::instance(engine());
   if (!games) return;
-  // The buttons say what a press would do: back in the menu signed in, the sign-out button shows.
-  ShowButton(LoginButton, !games->isLoggedIn());
-  ShowButton(LogoutButton, games->isLoggedIn());
+  ShowSignInState();
   if (games->AutoLogin() && !games->isLoggedIn()) {
     if (qr::Button* b = LoginButton.Get()) b->SetInteractable(false);
     qr::Ref<MainMenu> self(this);
@@ -68,7 +66,23 @@ void MainMenu::SetTextAlpha(float alpha) {
   if (qr::Text* t = AvatarSpeechbubbleText.Get()) t->color.a = alpha;
 }
 
+void MainMenu::ShowSignInState() {
+  // The buttons say what a press would do. They follow the service, not only the menu's own attempts: the
+  // leaderboard button signs a signed-out player in before it opens the board, and the menu is under the board
+  // meanwhile, so without this the player would come back to a "Sign in" button while signed in.
+  GooglePlayController* games = GooglePlayController::instance(engine());
+  if (!games) return;
+  const bool in = games->isLoggedIn();
+  qr::Button* login = LoginButton.Get();
+  qr::Button* logout = LogoutButton.Get();
+  if ((login && login->gameObject()->activeSelf() == in) || (logout && logout->gameObject()->activeSelf() != in)) {
+    ShowButton(LoginButton, !in);
+    ShowButton(LogoutButton, in);
+  }
+}
+
 void MainMenu::Update() {
+  ShowSignInState();
   const float S = ShowTextDuration, F = FadeDuration;
   IntroTextTimer += engine().time().DeltaTime();
   const float t = IntroTextTimer;

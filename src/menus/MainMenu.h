@@ -65,6 +65,7 @@ class MainMenu : public qr::Component {
  private:
   void ShowIntroText();
   void SetTextAlpha(float alpha);
+  void ShowSignInState();
   int leaderboardListener_ = 0;
 };
 

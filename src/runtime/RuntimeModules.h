@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/render/RendererChoice.h"
+
 namespace qr {
 
 class Engine;
@@ -38,6 +40,7 @@ struct WindowOptions {
   bool fullscreen = false;
   Replay* record = nullptr;  // --record: filled with the input of this run, as a replay, when the window closes
   long long maxFrames = -1;  // -1 = until the window closes
+  RendererRequest renderer = RendererRequest::Automatic;
 };
 // Runs the game in a window until it is closed. False (with the reason) when no window can be opened.
 bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& error);

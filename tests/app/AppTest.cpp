@@ -36,6 +36,8 @@ TEST(CommandLine, ParsesOptionsAndRejectsBadOnes) {
       {{"--steps"}, false, "--steps"},
       {{"--steps", "ten"}, false, "--steps"},
       {{"--frobnicate"}, false, "unknown option '--frobnicate'"},
+      {{"--renderer", "software"}, true, ""},
+      {{"--renderer", "vulkan"}, false, "--renderer expects auto, software or gpu"},
   };
   for (const Case& c : cases) {
     quill::AppOptions o;

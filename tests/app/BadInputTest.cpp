@@ -226,8 +226,8 @@ TEST(BadInput, ValidateLoadsWhatARunLoads) {
     std::string line;  // a line of stdout contains this
   };
   const Case cases[] = {
-      {"a level list naming a missing scene", replace("scenes/MainMenu.json", "\"SceneName\": \"Level2\"", "\"SceneName\": \"Level9\""),
-       "scenes/MainMenu.json: level 2 of the level list names the scene \"Level9\", which is not in scenes/"},
+      {"a level list naming a missing scene", replace("scenes/MainMenu.json", "\"SceneName\": \"Level2\"", "\"SceneName\": \"Level90\""),
+       "scenes/MainMenu.json: level 2 of the level list names the scene \"Level90\", which is not in scenes/"},
       {"a missing result scene", replace("scenes/Level1.json", "\"ScoreScreenName\": \"Level1Result\"", "\"ScoreScreenName\": \"NoResult\""),
        "scenes/Level1.json: the result scene (LevelData's ScoreScreenName) names the scene \"NoResult\""},
       {"no firstScene", replace("project.json", "\"firstScene\": \"MainMenu\",", ""),

@@ -57,13 +57,41 @@
 // the stopper they walk off the upper right ledge's right end and fall into the acid barrel (x 4.4 to 5.6): 0, and
 // a ladder alone changes nothing, for no idea ever comes back.
 //
+// Level5 ("Bounce"): eight ideas dropped at x -2.5 from y 2.8 onto the left floor (top -4), walking right towards
+// the gap (x 0 to 2); beyond it the middle floor runs to the step (x 4 to 6.6, one unit high), whose right end
+// meets the goal (area from x 6.6). Solution: a trampoline in the cell x -1 to 0, one in x 3 to 4. An idea falls
+// 6.5 units (1.15 s) and walks 1.38 units until its body reaches the first trampoline's trigger (x -0.9; 1.72 s);
+// the hop onto the mat and the throw take 1 s each and land it 3 units on, at x 2.5, over the gap. It walks 0.38
+// units into the second trigger (0.47 s), hops (1 s), and the throw, rising 1.8 above its start's standing height,
+// meets the step's top after its midpoint, 0.82 of the way (about 0.85 s with the landing), at x 6; it walks
+// 0.48 units until its sensor (0.12 wide) reaches the goal (0.6 s): 7.79 s from its release, entering one grid
+// height up: 20 each, 160. The last is released 10.5 s after play: 1.2 + 10.5 + 7.79 + 0.8 + 1 = 21.29 s. With
+// the first trampoline only, the ideas turn at the step, walk back and fall into the gap; with the second only, or
+// none, they fall into the gap at once: 0 either way.
+//
+// Level6 ("Good Connections"): eight ideas dropped at x -2.6 from y 2.8 onto the left floor, walking right towards
+// the customer (x 0), under it and into the pit (x 2 to 4). Solution: the connect tool dropped on the customer's
+// left start connection (from its foot at x -1.8 up to its ring, 2.63 above the floor) and clicked onto the line
+// from the customer to the partner, whose ring is 2.63 above the upper ledge (x 3 to 7, top -1). An idea falls
+// 6.5 units (1.15 s) and walks 0.8 units to the foot (1 s), where it boards. A ride's progress rate is the line's x
+// scale, half its length: the start connection is 3.15 long, so 0.64 s; the line to the partner is ridden at the
+// rate of the line the idea comes from, 0.64 s again, 1.3 s with the hand-over. The partner's right side has no
+// line: the ride ends at its ring (x 5.1), and the idea walks on while it drops 2.3 units onto the ledge, 1.78
+// units until its sensor reaches the goal at x 7 (2.22 s): 5.67 s from its release, three grid heights up: 40 each,
+// 320. The last: 1.2 + 10.5 + 5.67 + 0.8 + 1 = 19.17 s. With the start connection only, the ride ends at the
+// customer's ring, and the idea drops to the floor and walks into the pit; with the line to the partner only, no
+// idea boards; with the customer's right start connection instead of the line to the partner (the wrong line),
+// the ideas ride up and down again to x 1.8, and walk into the pit: 0 each time.
+//
 // Pausing changes none of it: the level clock runs on while paused, so only the play time grows.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +156,8 @@ const Expected kLevels[] = {
      {Died(1), Died(4), Died(2), Scored(0, 10), Died(5), Scored(3, 10)}, kNoTools, kNoTools, 60},
     {"Level3", 6, 6, 0, 420, std::vector<int>(6, 70), 27.8, AllScored(6, 70), {2, 0, 0, 0}, kNoTools, 120},
     {"Level4", 8, 8, 0, 560, std::vector<int>(8, 70), 22.28, AllScored(8, 70), {1, 1, 0, 0}, kNoTools, 120},
+    {"Level5", 8, 8, 0, 160, std::vector<int>(8, 20), 21.29, AllScored(8, 20), {2, 0, 0, 0}, kNoTools, 120},
+    {"Level6", 8, 8, 0, 320, std::vector<int>(8, 40), 19.17, AllScored(8, 40), {0, 0, 2, 0}, kNoTools, 120},
 };
 
 // ---- gestures in world units, as the solutions write them ----------------------------------------------------
@@ -239,7 +269,10 @@ class ShippedLevels : public testing::Test {
 TEST_F(ShippedLevels, ListInPlayOrderEachWithASolution) {
   std::string out, err;
   ASSERT_EQ(testing_support::RunQuillory("--list-levels", &out, &err), 0) << err;
-  EXPECT_EQ(out, "Level1\nLevel2\nLevel3\nLevel4\n");
+  EXPECT_EQ(out, "Level1\nLevel2\nLevel3\nLevel4\nLevel5\nLevel6\nLevel7\nLevel8\nLevel9\n");
+  std::istringstream listed(out);
+  for (std::string scene; std::getline(listed, scene);)
+    EXPECT_TRUE(fs::is_regular_file(Solution(scene))) << scene;
   for (const Expected& level : kLevels) EXPECT_TRUE(fs::is_regular_file(Solution(level.scene))) << level.scene;
 }
 
@@ -386,6 +419,8 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
       {"Level2", 0xd483770461a9acc3ull, 0xb777c020d18b152bull},
       {"Level3", 0x234ee3b63bb5d3c8ull, 0x86077153d38b00f2ull},
       {"Level4", 0xfe8afd93cd28dd9aull, 0x1bf574aacef25c8cull},
+      {"Level5", 0xc362f05023e643a6ull, 0x28097d13f0afd50ull},
+      {"Level6", 0x6eb91ef1476d480aull, 0xe857a7bf17f10989ull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -438,13 +473,23 @@ TEST_F(ShippedLevels, ALevelWithToolsScoresLessWithoutThem) {
     std::vector<int> finishPoints;
     int died;
   };
-  const Point level3{1.79, -1.15}, level4{5.8, -0.64};
+  const Point level3{1.79, -1.15}, level4{5.8, -0.64}, level5{0.29, -1.35}, level6{0.19, -1.35};
+  const Point gapTrampoline{-1.5, -4.5}, stepTrampoline{3.5, -4.5};
+  const Point customerStart{-0.9, -2.7}, customerToPartner{2.7, 0.1}, customerRightStart{0.9, -2.7};
   const Case cases[] = {
       {"only play", "Level3", level3, "", std::vector<int>(6, 0), 6},
       {"the bridge's ladder only", "Level3", level3, Drag(60, 0, {0.6, -3.5}), std::vector<int>(6, 10), 0},
       {"only play", "Level4", level4, "", std::vector<int>(8, 0), 8},
       {"the stopper only", "Level4", level4, Drag(60, 1, {3.5, 2.4}), std::vector<int>(8, 40), 0},
       {"the ladder only", "Level4", level4, Drag(60, 0, {0.5, 0.2}), std::vector<int>(8, 0), 8},
+      {"only play", "Level5", level5, "", std::vector<int>(8, 0), 8},
+      {"the gap's trampoline only", "Level5", level5, Drag(60, 0, gapTrampoline), std::vector<int>(8, 0), 8},
+      {"the step's trampoline only", "Level5", level5, Drag(60, 0, stepTrampoline), std::vector<int>(8, 0), 8},
+      {"only play", "Level6", level6, "", std::vector<int>(8, 0), 8},
+      {"the start connection only", "Level6", level6, Drag(60, 2, customerStart), std::vector<int>(8, 0), 8},
+      {"the line to the partner only", "Level6", level6, Drag(60, 2, customerToPartner), std::vector<int>(8, 0), 8},
+      {"the wrong line", "Level6", level6, Drag(60, 2, customerStart) + Drag(80, 2, customerRightStart),
+       std::vector<int>(8, 0), 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + ", " + c.what);
@@ -534,12 +579,45 @@ TEST_F(ShippedLevels, Level3sDashedLedgeHoldsNothingUntilRevealed) {
   EXPECT_EQ(r["errors"], 0);
 }
 
+// Level6's route is the lines the player switched on: with the solution's two the ideas ride the customer's left
+// start connection and then the line to the partner, and none comes down on the customer's right; with the
+// customer's right start connection switched on instead of the line to the partner, they ride it down into the pit.
+TEST_F(ShippedLevels, Level6sIdeasRideTheLinesSwitchedOn) {
+  struct Case {
+    const char* what;
+    std::string tools;
+    std::set<std::string> ridden;  // the lines any idea was seen riding
+    int pointsEach;
+  };
+  const Point gotIt{0.19, -1.35};
+  const Case cases[] = {
+      {"the solution's lines", Drag(60, 2, {-0.9, -2.7}) + Drag(80, 2, {2.7, 0.1}),
+       {"LeftStartConnection", "ConnectionLine Customer-Partner"}, 40},
+      {"the wrong line", Drag(60, 2, {-0.9, -2.7}) + Drag(80, 2, {0.9, -2.7}),
+       {"LeftStartConnection", "RightStartConnection"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::set<std::string> ridden;
+    auto engine = PlayInProcess(Header("Level6") + Tap(40, gotIt) + Tap(42, gotIt) + c.tools + Tap(100, kPlay), 3000,
+                                [&](qr::Engine& e, int) {
+                                  for (quill::IdeaBehavior* idea : e.FindObjectsOfType<quill::IdeaBehavior>())
+                                    if (idea->state() == quill::IdeaStates::ConnectionMovement && idea->bezierObject)
+                                      ridden.insert(idea->bezierObject->name());
+                                });
+    ASSERT_EQ(engine->ActiveSceneName(), "Level6Result");
+    EXPECT_EQ(ridden, c.ridden);
+    EXPECT_EQ(engine->BuildReport()["ideasFinishedPoints"].get<std::vector<int>>(), std::vector<int>(8, c.pointsEach));
+  }
+}
+
 // Played on into its result scene, each level's result screen counts the score up in its stages (the bulbs, the
 // tools left, the time left) to the total worked out by hand from the header's figures: the finish points, 25 for
 // each tool left (the solutions use every tool they are given), and 5 for each whole 5 s by which the play time
 // stays under 5:00. Level1: 120 + 5 x floor((300 - 19.9) / 5) = 120 + 5 x 56 = 400. Level2: 20 + 5 x
 // floor(287.35 / 5) = 20 + 285 = 305. Level3: 420 + 5 x floor(272.2 / 5) = 420 + 270 = 690. Level4: 560 + 5 x
-// floor(277.72 / 5) = 560 + 275 = 835. The screen posted it as it started: the score is on the level's board in
+// floor(277.72 / 5) = 560 + 275 = 835. Level5: 160 + 5 x floor(278.71 / 5) = 160 + 275 = 435. Level6: 320 + 5 x
+// floor(280.83 / 5) = 320 + 280 = 600. The screen posted it as it started: the score is on the level's board in
 // the local store under the local profile ("Player"), and still there when the store is opened again, as at the
 // next start of the game.
 TEST_F(ShippedLevels, ALevelPlayedOnIntoItsResultCountsAndPostsItsScore) {
@@ -548,7 +626,8 @@ TEST_F(ShippedLevels, ALevelPlayedOnIntoItsResultCountsAndPostsItsScore) {
     int board;  // leaderboard_level_<board>
     int score;
   };
-  const Total totals[] = {{"Level1", 1, 400}, {"Level2", 2, 305}, {"Level3", 3, 690}, {"Level4", 4, 835}};
+  const Total totals[] = {{"Level1", 1, 400}, {"Level2", 2, 305}, {"Level3", 3, 690},
+                          {"Level4", 4, 835}, {"Level5", 5, 435}, {"Level6", 6, 600}};
   for (const Total& t : totals) {
     SCOPED_TRACE(t.scene);
     std::string out, err;

@@ -122,14 +122,18 @@ TEST(MainMenu, AFadeOfNoTimeAndASingleText) {
 TEST(MainMenu, AFinishedGameStartsOverWhenTheMenuStarts) {
   for (bool all : {true, false}) {
     SCOPED_TRACE(all ? "all completed" : "one left");
+    // Keys for more levels than the list holds: the instance reads those of its own levels.
+    constexpr int kKeys = 32;
     MenuStage s([&](MenuStage& st) {
-      for (int i = 0; i < 4; ++i) st.engine->settings().SetInt(GInstance::LevelKey(i), all || i < 3 ? 1 : 0);
+      for (int i = 0; i < kKeys; ++i) st.engine->settings().SetInt(GInstance::LevelKey(i), all || i < 3 ? 1 : 0);
     });
     GInstance* gi = GInstance::Get(*s.engine);
     ASSERT_NE(gi, nullptr);
+    ASSERT_GT(gi->Scenes.size(), 3u);
+    ASSERT_LT(gi->Scenes.size(), static_cast<size_t>(kKeys));
     EXPECT_EQ(gi->Scenes[0].SceneCompleted, true) << "read back from the store when the instance was made";
     s.Frames(1);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < static_cast<int>(gi->Scenes.size()); ++i) {
       EXPECT_EQ(gi->Scenes[static_cast<size_t>(i)].SceneCompleted, !all && i < 3) << i;
       EXPECT_EQ(s.engine->settings().GetInt(GInstance::LevelKey(i), -1), !all && i < 3 ? 1 : 0) << i;
     }
@@ -176,6 +180,30 @@ TEST(MainMenu, SignsInAtTheStartAndSwitchesItsButtons) {
   EXPECT_EQ(s.client->Count("Authenticate"), 3);
   EXPECT_TRUE(again->LogoutButton->gameObject()->activeSelf());
   EXPECT_FALSE(again->LoginButton->gameObject()->activeSelf());
+}
+
+// The leaderboard button signs a signed-out player in before the board opens; the menu's buttons follow, so the
+// player does not come back from the board to a "Sign in" button while signed in. A failed sign-in changes nothing.
+TEST(MainMenu, ASignInForTheLeaderboardSwitchesTheMenusButtonsToo) {
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    MenuStage s([ok](MenuStage& st) {
+      st.engine->settings().SetInt("AutoLogin", 0);
+      st.client->Script(ScriptedGamesClient::Call::Authenticate, {{ok, 1}});
+    });
+    s.Frames(1);
+    ASSERT_TRUE(s.Shown(s.menu->LoginButton));
+    s.menu->OnHigscorePressed();
+    s.Frames(3);
+    EXPECT_EQ(s.client->Count("Authenticate"), 1);
+    EXPECT_EQ(s.games()->isLoggedIn(), ok);
+    EXPECT_EQ(s.Shown(s.menu->HighscorePanel), ok) << "the board opens only after a successful sign-in";
+    s.menu->OnReturnHomePressed();
+    s.Frames(1);
+    EXPECT_EQ(s.Shown(s.menu->LoginButton), !ok);
+    EXPECT_EQ(s.Shown(s.menu->LogoutButton), ok);
+    EXPECT_TRUE(s.menu->LoginButton->interactable);
+  }
 }
 
 TEST(MainMenu, NoAutomaticSignInWhenTheSettingSaysNo) {

@@ -95,6 +95,25 @@ class ShippedMenus : public testing::Test {
     for (const auto& s : game()->Scenes) flags.push_back(s.SceneCompleted);
     return flags;
   }
+  // Completion flags for the whole level list, written as the first ones ("110": the first two done) and the rest
+  // not done; "*" is every level done, "*0" every level but the last.
+  std::vector<bool> Flags(const std::string& pattern) const {
+    const size_t n = game()->Scenes.size();
+    std::vector<bool> flags(n, false);
+    if (pattern == "*" || pattern == "*0") {
+      for (size_t i = 0; i < n; ++i) flags[i] = pattern == "*" || i + 1 < n;
+      return flags;
+    }
+    for (size_t i = 0; i < pattern.size() && i < n; ++i) flags[i] = pattern[i] == '1';
+    return flags;
+  }
+  // A scene name with "<last>" standing for the last level of the list.
+  std::string Scene(const std::string& name) const {
+    const std::string marker = "<last>";
+    const size_t at = name.find(marker);
+    if (at == std::string::npos) return name;
+    return name.substr(0, at) + game()->Scenes.back().SceneName + name.substr(at + marker.size());
+  }
 
   quill::SceneTransitionFade* Fade() const { return engine->FindObjectOfType<quill::SceneTransitionFade>(true); }
 
@@ -105,12 +124,10 @@ TEST_F(ShippedMenus, MainMenuHoldsTheGameInstanceWithTheLevelList) {
   Frames(1);
   ASSERT_NE(game(), nullptr);
   EXPECT_EQ(game()->MainMenuSceenName, "MainMenu");
-  ASSERT_EQ(game()->Scenes.size(), 4u);
-  EXPECT_EQ(game()->Scenes[0].SceneName, "Level1");
-  EXPECT_EQ(game()->Scenes[1].SceneName, "Level2");
-  EXPECT_EQ(game()->Scenes[2].SceneName, "Level3");
-  EXPECT_EQ(game()->Scenes[3].SceneName, "Level4");
-  EXPECT_EQ(Completed(), (std::vector<bool>{false, false, false, false}));
+  std::vector<std::string> names;
+  for (const auto& s : game()->Scenes) names.push_back(s.SceneName);
+  EXPECT_EQ(names, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6", "Level7", "Level8", "Level9"}));
+  EXPECT_EQ(Completed(), Flags(""));
   // Transition sounds need the source and a sound player on the instance's own object.
   EXPECT_NE(game()->audioSource.Get(), nullptr);
   EXPECT_NE(game()->sounds.Get(), nullptr);
@@ -173,37 +190,39 @@ TEST_F(ShippedMenus, PlayLoadsTheFirstLevelWhenTheFadeOutEnds) {
 // The level to play is always the first not completed; a finished game starts over rather than reloading the menu.
 TEST_F(ShippedMenus, PlayPicksTheFirstLevelNotCompleted) {
   struct Case {
-    std::vector<bool> completed;
+    const char* completed;  // as Flags() reads it
     const char* loads;
-    std::vector<bool> completedAfter;
+    const char* completedAfter;
   };
   const Case cases[] = {
-      {{false, false, false, false}, "Level1", {false, false, false, false}},
-      {{true, false, false, false}, "Level2", {true, false, false, false}},
-      {{true, true, true, false}, "Level4", {true, true, true, false}},
-      {{true, false, true, false}, "Level2", {true, false, true, false}},
+      {"", "Level1", ""},
+      {"1", "Level2", "1"},
+      {"111", "Level4", "111"},
+      {"101", "Level2", "101"},
+      {"*0", "<last>", "*0"},
       // Every level completed: there is none left, so Play leads to the menu again, which starts the game over.
-      {{true, true, true, true}, "MainMenu", {false, false, false, false}},
+      {"*", "MainMenu", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.completed));
+    SCOPED_TRACE(c.completed);
     SetUp();
     Frames(kSettleFrames);
-    for (size_t i = 0; i < c.completed.size(); ++i) game()->Scenes[i].SceneCompleted = c.completed[i];
+    const std::vector<bool> completed = Flags(c.completed);
+    for (size_t i = 0; i < completed.size(); ++i) game()->Scenes[i].SceneCompleted = completed[i];
     TapIn(0, "PlayButton");
     Frames(kSettleFrames);
-    EXPECT_EQ(scene(), c.loads);
-    EXPECT_EQ(Completed(), c.completedAfter);
+    EXPECT_EQ(scene(), Scene(c.loads));
+    EXPECT_EQ(Completed(), Flags(c.completedAfter));
   }
 }
 
 struct ResultCase {
-  const char* resultScene;
-  bool anyFinished;  // false: no idea reached the goal, the screen offers a retry
-  std::vector<bool> completedBefore;
+  const char* resultScene;  // "<last>" stands for the last level of the list
+  bool anyFinished;         // false: no idea reached the goal, the screen offers a retry
+  const char* completedBefore;  // as ShippedMenus::Flags() reads it
   const char* button;
   const char* loads;
-  std::vector<bool> completedAfter;
+  const char* completedAfter;
 };
 // ctest shows a case by its name, not by its bytes.
 void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.button; }
@@ -214,17 +233,18 @@ class ResultButtons : public ShippedMenus, public testing::WithParamInterface<Re
 TEST_P(ResultButtons, DoWhatTheySay) {
   const ResultCase& c = GetParam();
   Frames(kSettleFrames);
-  for (size_t i = 0; i < c.completedBefore.size(); ++i) game()->Scenes[i].SceneCompleted = c.completedBefore[i];
+  const std::vector<bool> before = Flags(c.completedBefore), after = Flags(c.completedAfter);
+  for (size_t i = 0; i < before.size(); ++i) game()->Scenes[i].SceneCompleted = before[i];
   game()->IdeasFinished = c.anyFinished ? std::vector<int32_t>{40, 0, 10} : std::vector<int32_t>{0, 0, 0};
-  Open(c.resultScene);
+  Open(Scene(c.resultScene));
   Frames(kSettleFrames);
   TapIn(0, c.button);
   Frames(kSettleFrames);
-  EXPECT_EQ(scene(), c.loads);
-  EXPECT_EQ(Completed(), c.completedAfter);
+  EXPECT_EQ(scene(), Scene(c.loads));
+  EXPECT_EQ(Completed(), after);
   // Completing a level is also written to the settings store, under the level's index.
-  for (size_t i = 0; i < c.completedAfter.size(); ++i) {
-    if (c.completedAfter[i] && !c.completedBefore[i]) {
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] && !before[i]) {
       EXPECT_EQ(engine->settings().GetInt(quill::GInstance::LevelKey(static_cast<int>(i)), 0), 1);
     }
   }
@@ -233,23 +253,25 @@ TEST_P(ResultButtons, DoWhatTheySay) {
 INSTANTIATE_TEST_SUITE_P(
     EveryLevel, ResultButtons,
     testing::Values(
-        ResultCase{"Level1Result", true, {false, false, false, false}, "NextLevelButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level1Result", true, {false, false, false, false}, "PlayAgainButton", "Level1", {false, false, false, false}},
-        ResultCase{"Level1Result", true, {false, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}},
-        ResultCase{"Level2Result", true, {true, false, false, false}, "NextLevelButton", "Level3", {true, true, false, false}},
-        ResultCase{"Level2Result", true, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level2Result", true, {true, false, false, false}, "HomeButton", "MainMenu", {true, true, false, false}},
-        ResultCase{"Level3Result", true, {true, true, false, false}, "NextLevelButton", "Level4", {true, true, true, false}},
+        ResultCase{"Level1Result", true, "", "NextLevelButton", "Level2", "1"},
+        ResultCase{"Level1Result", true, "", "PlayAgainButton", "Level1", ""},
+        ResultCase{"Level1Result", true, "", "HomeButton", "MainMenu", "1"},
+        ResultCase{"Level2Result", true, "1", "NextLevelButton", "Level3", "11"},
+        ResultCase{"Level2Result", true, "1", "PlayAgainButton", "Level2", "1"},
+        ResultCase{"Level2Result", true, "1", "HomeButton", "MainMenu", "11"},
+        ResultCase{"Level3Result", true, "11", "NextLevelButton", "Level4", "111"},
         // The last level of the list has no next one: its button is greyed out, and home does not mark it.
-        ResultCase{"Level4Result", true, {true, true, true, false}, "NextLevelButton", "Level4Result", {true, true, true, false}},
-        ResultCase{"Level4Result", true, {true, true, true, false}, "PlayAgainButton", "Level4", {true, true, true, false}},
-        ResultCase{"Level4Result", true, {true, true, true, false}, "HomeButton", "MainMenu", {true, true, true, false}},
+        ResultCase{"<last>Result", true, "*0", "NextLevelButton", "<last>Result", "*0"},
+        ResultCase{"<last>Result", true, "*0", "PlayAgainButton", "<last>", "*0"},
+        ResultCase{"<last>Result", true, "*0", "HomeButton", "MainMenu", "*0"},
         // No idea finished: play again, or home without the level counting as played.
-        ResultCase{"Level2Result", false, {true, false, false, false}, "NextLevelButton", "Level2Result", {true, false, false, false}},
-        ResultCase{"Level2Result", false, {true, false, false, false}, "PlayAgainButton", "Level2", {true, false, false, false}},
-        ResultCase{"Level2Result", false, {true, false, false, false}, "HomeButton", "MainMenu", {true, false, false, false}}),
+        ResultCase{"Level2Result", false, "1", "NextLevelButton", "Level2Result", "1"},
+        ResultCase{"Level2Result", false, "1", "PlayAgainButton", "Level2", "1"},
+        ResultCase{"Level2Result", false, "1", "HomeButton", "MainMenu", "1"}),
     [](const testing::TestParamInfo<ResultCase>& info) {
-      return std::string(info.param.resultScene) + "_" + info.param.button + (info.param.anyFinished ? "" : "_Retry");
+      std::string scene = info.param.resultScene;
+      if (scene.rfind("<last>", 0) == 0) scene = "LastLevel" + scene.substr(6);
+      return scene + "_" + info.param.button + (info.param.anyFinished ? "" : "_Retry");
     });
 
 // Back on the menu its own game instance is a copy that removes itself; Play must still reach the live one.
@@ -407,7 +429,7 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughEveryLevelAndBack) {
     TapIn(0, leg.leave);
     settleInto(leg.afterwards, 3 * kSettleFrames);
   }
-  EXPECT_EQ(Completed(), (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(Completed(), Flags("11"));
   TapIn(0, "PlayButton");
   settleInto("Level3", 3 * kSettleFrames);
   for (const qr::LogLine& line : log.Lines()) EXPECT_LT(line.level, qr::LogLevel::Warning) << line.text;

@@ -139,8 +139,8 @@ TEST(HighscoreScreen, TheHighlightTakesTheGamesColoursAndGivesThemBack) {
   EXPECT_EQ(untouched->NameRef->color.r, authored.r) << "never highlighted: its template's colour";
 }
 
-// Paging one level at a time through the four levels: the first disables "previous", the last "next", the ones
-// between enable both; the buttons never wrap round.
+// Paging one level at a time through every level of the list: the first disables "previous", the last "next", the
+// ones between enable both; the buttons never wrap round.
 TEST(HighscoreScreen, PagesThroughEveryLevelWithoutWrappingRound) {
   ListStage s;
   s.Show(0);
@@ -150,23 +150,25 @@ TEST(HighscoreScreen, PagesThroughEveryLevelWithoutWrappingRound) {
   EXPECT_FALSE(prev->interactable);
   EXPECT_TRUE(next->interactable);
   const char* names[] = {"Level 1 · First Light", "Level 2 · Acid Test", "Level 3 · Up and Over", "Level 4 · Turn Around"};
-  for (int i = 1; i < 4; ++i) {
+  const int levels = static_cast<int>(s.gi()->Scenes.size());
+  ASSERT_GE(levels, 4);
+  for (int i = 1; i < levels; ++i) {
     s.list->OnNextLevelHighscorePressed();
     s.Frames(1);
     EXPECT_EQ(s.list->lastPlayedIndex, i);
-    EXPECT_EQ(s.list->LevelNameText->text, names[i]);
+    if (i < 4) {
+      EXPECT_EQ(s.list->LevelNameText->text, names[i]);
+    }
     EXPECT_TRUE(prev->interactable) << i;
-    EXPECT_EQ(next->interactable, i < 3) << i;
+    EXPECT_EQ(next->interactable, i < levels - 1) << i;
     EXPECT_EQ(s.Shown().size(), s.gi()->Scenes[static_cast<size_t>(i)].scores.size()) << "the level's own list";
   }
-  s.list->OnPrevLevelHighscorePressed();
-  s.list->OnPrevLevelHighscorePressed();
-  s.list->OnPrevLevelHighscorePressed();
+  for (int i = 1; i < levels; ++i) s.list->OnPrevLevelHighscorePressed();
   EXPECT_EQ(s.list->lastPlayedIndex, 0);
   EXPECT_FALSE(prev->interactable);
   EXPECT_TRUE(next->interactable);
   // Opened straight at the last level (its result's leaderboard), then back to the first: both right again.
-  s.Show(3);
+  s.Show(levels - 1);
   EXPECT_TRUE(prev->interactable);
   EXPECT_FALSE(next->interactable);
   s.Show(0);

@@ -210,6 +210,33 @@ TEST(ResultScreen, CountsByTimerOneSlotATick) {
   EXPECT_EQ(s.raised, 1);
 }
 
+// Immediate mode (a result shown over the level, where no fade-in ends): the whole score at once, the finished
+// ideas' bulbs lit and no stages: nothing waits for the fade-in, the end of a count is never raised, and the shown
+// score still counts up to the score.
+TEST(ResultScreen, ImmediateModeHasTheWholeScoreAtOnceAndNoStages) {
+  ResultStage s;
+  s.gi()->IdeasFinished = {40, 0, 70};
+  s.gi()->ToolsOnFinish = {1, 0, 0, 0};
+  s.gi()->PlayTime = 212.4f;
+  s.Open("Level1Result", [](ScoreSubmitScreen& screen) { screen.CalculateScoreOnStart = true; });
+  s.Frames(1);
+  EXPECT_EQ(s.screen->levelScore, 110 + 25 + 17 * 5);
+  for (int i = 0; i < 3; ++i) {
+    const qr::GameObject* lit = s.Bulb(i)->FinishedImage.Get();
+    ASSERT_NE(lit, nullptr) << i;
+    EXPECT_EQ(lit->activeSelf(), i != 1) << "bulb " << i;
+    EXPECT_FALSE(s.Bulb(i)->playAnimation) << "no bulb animates: " << i;
+  }
+  EXPECT_EQ(s.client->Count("ReportScore 220 leaderboard_level_1"), 1) << "posted as in staged mode";
+  s.Frames(300);
+  EXPECT_FALSE(s.screen->CalculationStarted) << "the fade-in's end starts nothing";
+  EXPECT_FALSE(s.screen->ScoreCalculationFinished);
+  EXPECT_EQ(s.raised, 0);
+  EXPECT_EQ(s.screen->levelScore, 220) << "nothing is counted twice";
+  EXPECT_EQ(s.screen->displayedScore, 220.0f);
+  EXPECT_EQ(s.screen->ScoreText->text, "220");
+}
+
 // Calls bound in data hear of the end twice: when the stages are done, and once more when the shown score has
 // caught up; never a third time. Run-time listeners hear of it once.
 TEST(ResultScreen, CallsBoundInDataHearOfTheEndOnceMoreWhenTheScoreHasCaughtUp) {
@@ -258,16 +285,21 @@ TEST(ResultScreen, ALevelWithoutAFinishedIdeaOffersARetryAndPostsNothing) {
   EXPECT_FALSE(s.screen->scorePosted);
 }
 
-// The last level of the list has no next level, whatever its index (the game has more than three levels).
+// The last level of the list has no next level, whatever its index (the game has more than three levels); each
+// level's result scene names the level's own place in the list, for its leaderboard and its heading.
 TEST(ResultScreen, OnlyTheLastLevelOfTheListHasNoNextLevel) {
   ResultStage s;
   s.gi()->IdeasFinished = {40};
-  for (int index = 0; index < 4; ++index) {
-    SCOPED_TRACE(index);
-    s.Open("Level" + std::to_string(index + 1) + "Result");
+  std::vector<std::string> levels;
+  for (const auto& level : s.gi()->Scenes) levels.push_back(level.SceneName);
+  ASSERT_GE(levels.size(), 4u);
+  const int last = static_cast<int>(levels.size()) - 1;
+  for (int index = 0; index <= last; ++index) {
+    SCOPED_TRACE(levels[static_cast<size_t>(index)]);
+    s.Open(levels[static_cast<size_t>(index)] + "Result");
     s.Frames(1);
-    EXPECT_EQ(s.screen->levelIndex, index);
-    EXPECT_EQ(s.screen->PlayNextButton->interactable, index < 3);
+    EXPECT_EQ(s.screen->levelIndex, index) << "a result scene names its level's place in the level list";
+    EXPECT_EQ(s.screen->PlayNextButton->interactable, index < last);
     EXPECT_EQ(s.screen->LevelNameText->text, "Level " + std::to_string(index + 1));
   }
 }

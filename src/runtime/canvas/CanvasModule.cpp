@@ -98,6 +98,7 @@ void RegisterCanvasModule(Registry& r) {
       .Field("bold", &Text::bold)
       .Field("alignment", &Text::alignment)
       .Field("wrap", &Text::wrap)
+      .Field("ellipsis", &Text::ellipsis)
       .Field("outlineColor", &Text::outlineColor)
       .Field("outlineWidth", &Text::outlineWidth)
       .Range(0, 100)

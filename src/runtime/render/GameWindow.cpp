@@ -1,6 +1,12 @@
+#include <chrono>
 #include <cmath>
+#include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "runtime/Engine.h"
+#include "runtime/Log.h"
 #include "runtime/Replay.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/render/RenderBackend.h"
@@ -21,9 +27,21 @@ int ButtonOf(Uint8 sdlButton) {
 }  // namespace
 
 bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& error) {
+#ifdef __GLIBC__
+  // Pictures (rasters, text, the static layer) come and go in blocks of hundreds of kilobytes: each mapped on its
+  // own, a freed one gives its memory back at once instead of staying in the heap, whose threshold for that would
+  // otherwise grow past them.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   const bool recording = options.record != nullptr;
   // A recording replays at one screen size, so its window keeps the size it opened with.
-  WindowRenderBackend window("Quillory", options.width, options.height, options.fullscreen && !recording, !recording);
+  WindowSetup setup;
+  setup.width = options.width;
+  setup.height = options.height;
+  setup.fullscreen = options.fullscreen && !recording;
+  setup.resizable = !recording;
+  setup.renderer = options.renderer;
+  WindowRenderBackend window(setup);
   if (!window.ok()) {
     error = window.error();
     return false;
@@ -57,9 +75,18 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
   bool textInput = false;
   engine.input().SetClipboardSink([](const std::string& text) { sdl.SetClipboardText(text.c_str()); });
 
+  // Frames keep the display's pace; a frame that shows nothing new (or a hidden window) still runs input, sound and
+  // the fixed steps, then waits for the next one instead of spinning. A vsynced renderer that presented has waited.
+  using Clock = std::chrono::steady_clock;
+  SDL_DisplayMode mode{};
+  const int refresh = sdl.GetWindowDisplayMode(window.window(), &mode) == 0 ? mode.refresh_rate : 0;
+  const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / (refresh >= 30 && refresh <= 360 ? refresh : 60)));
+  Clock::time_point next = Clock::now() + period;
+
   const Uint64 frequency = sdl.GetPerformanceFrequency();
   Uint64 last = sdl.GetPerformanceCounter();
-  long long frames = 0;
+  long long frames = 0, presented = 0;
   bool quit = false;
   while (!quit && !(options.maxFrames >= 0 && frames >= options.maxFrames)) {
     const long long frame = engine.time().FrameCount();
@@ -84,7 +111,13 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
       switch (ev.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) engine.SetScreenSize(window.width(), window.height());
+          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            window.SizeChanged();
+            engine.SetScreenSize(window.width(), window.height());
+          }
+          if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+              ev.window.event == SDL_WINDOWEVENT_SHOWN)
+            window.Exposed();
           engine.windowHidden = ev.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                                         ev.window.event == SDL_WINDOWEVENT_HIDDEN
                                     ? true
@@ -154,11 +187,29 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
     if (recording) record.frameDeltas[frame] = dt;
     engine.Frame(dt);
     if (frame == 0) record.scene = engine.ActiveSceneName();
-    if (rs) rs->Render(window);
-    window.Present();
+    // A hidden or minimised window draws nothing. The GPU renderer's window is mapped before it is drawn into; the
+    // software renderer's once its first picture is in its pixels, so that the picture shows as the window does.
+    const bool visible = !engine.windowHidden && window.width() > 0 && window.height() > 0;
+    if (!window.software()) window.Show();
+    const bool changed = rs && visible && rs->Render(window);
+    window.Show();
+    const bool shows = visible && (changed || window.wantsPresent());
+    if (shows) {
+      window.Present();
+      ++presented;
+    }
     ++frames;
     if (engine.stopRequested()) break;
+    const Clock::time_point done = Clock::now();
+    if (shows && window.vsynced()) {
+      next = done + period;
+    } else {
+      if (done < next) std::this_thread::sleep_until(next);
+      next = std::max(next + period, done);
+    }
   }
+  Log::Info("window: " + std::to_string(frames) + " frames, " + std::to_string(presented) + " presented, drawn by " +
+            (window.software() ? std::string("the software renderer") : "the GPU renderer (" + window.description() + ")"));
 
   engine.input().SetClipboardSink(nullptr);
   if (textInput) sdl.StopTextInput();

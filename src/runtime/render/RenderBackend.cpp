@@ -1,12 +1,19 @@
 #include "runtime/render/RenderBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <filesystem>
-#include <list>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "runtime/Assets.h"
 #include "runtime/Log.h"
@@ -25,47 +32,76 @@ bool EnsureTtf() {
 
 const char* FontName(bool bold) { return bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"; }
 
-// Looked up once per data folder and weight: text is measured every frame.
+// Looked up once per data folder and weight: text is measured every frame, so finding it again allocates nothing.
 const std::filesystem::path& FontFileFor(const std::filesystem::path& dataDir, bool bold) {
-  static std::map<std::pair<std::string, bool>, std::filesystem::path> files;
-  auto key = std::make_pair(dataDir.string(), bold);
-  auto it = files.find(key);
-  if (it == files.end()) it = files.emplace(key, FindFontFile(dataDir, bold, SystemFontFolders())).first;
-  return it->second;
+  struct Known {
+    std::filesystem::path dir;
+    bool bold;
+    std::filesystem::path file;
+  };
+  static std::deque<Known> files;  // (a deque: the files' addresses stay, fonts are looked up by them)
+  for (const Known& k : files)
+    if (k.bold == bold && k.dir == dataDir) return k.file;
+  files.push_back({dataDir, bold, FindFontFile(dataDir, bold, SystemFontFolders())});
+  return files.back().file;
 }
 
 // Glyphs larger than this are drawn at this size: a label scaled up by a tiny camera would otherwise ask SDL_ttf
 // for surfaces of gigabytes.
 constexpr int kMaxFontPixels = 1024;
 
-// The few text styles a game uses, kept open. A font that cannot be had is told once, as an error: without it no
-// text shows at all.
+// Open fonts at most. Each size is a font of its own (a FreeType face and a glyph cache, a few hundred kilobytes),
+// and a label that pops through sizes would otherwise keep every one of them open.
+constexpr size_t kMostOpenFonts = 12;
+
+// The text styles in use, kept open, the least recently used closed past kMostOpenFonts. A font that cannot be had
+// is told once, as an error: without it no text shows at all.
 TTF_Font* Font(const std::filesystem::path& dataDir, int size, bool bold, int outline) {
   size = std::clamp(size, 1, kMaxFontPixels);
   outline = std::clamp(outline, 0, kMaxFontPixels / 4);
-  static std::map<std::tuple<std::string, int, bool, int>, TTF_Font*> fonts;
+  struct Open {
+    TTF_Font* font;
+    unsigned long long used;
+  };
+  static std::map<std::tuple<const std::filesystem::path*, int, bool, int>, Open> fonts;
+  static unsigned long long uses = 0;
+  static size_t open = 0;
   const std::filesystem::path& file = FontFileFor(dataDir, bold);
-  auto key = std::make_tuple(file.string(), size, bold, outline);
+  const auto key = std::make_tuple(&file, size, bold, outline);
   auto it = fonts.find(key);
-  if (it != fonts.end()) return it->second;
+  if (it != fonts.end()) {
+    it->second.used = ++uses;
+    return it->second.font;
+  }
   static bool told = false;
   if (file.empty()) {
     if (!told)
       Log::Error(std::string("text: no font: ") + FontName(bold) + " is neither in fonts/ of the data folder nor in " +
                  "the system's DejaVu folder (install fonts-dejavu-core); text is not drawn");
     told = true;
-    fonts[key] = nullptr;
+    fonts[key] = {nullptr, ++uses};
     return nullptr;
   }
   if (!EnsureTtf()) return nullptr;
+  if (open >= kMostOpenFonts) {
+    auto oldest = fonts.end();
+    for (auto o = fonts.begin(); o != fonts.end(); ++o)
+      if (o->second.font && (oldest == fonts.end() || o->second.used < oldest->second.used)) oldest = o;
+    if (oldest != fonts.end()) {
+      ttf.CloseFont(oldest->second.font);
+      fonts.erase(oldest);
+      --open;
+    }
+  }
   TTF_Font* f = ttf.OpenFont(file.c_str(), size);
   if (!f) {
     if (!told) Log::Error("text: cannot open the font " + file.string() + ": " + sdl.GetError() + "; text is not drawn");
     told = true;
-  } else if (outline > 0) {
-    ttf.SetFontOutline(f, outline);
+  } else {
+    ++open;
+    if (outline > 0) ttf.SetFontOutline(f, outline);
   }
-  fonts[key] = f;
+  fonts[key] = {f, ++uses};
   return f;
 }
 
@@ -197,224 +233,1235 @@ SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::st
   return s;
 }
 
-struct SdlRenderBackend::Cache {
-  struct Entry {
-    SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;
-    std::list<std::string>::iterator lru;
-  };
-  // Keys: sprite address and size, or text and style. Least recently used textures go first past the limit.
-  std::unordered_map<std::string, Entry> entries;
-  std::list<std::string> lru;
-  std::unordered_map<const Sprite*, bool> broken;  // told once per sprite
-  static constexpr size_t kLimit = 768;
+// ---- the texture cache, the frame's operations and incremental drawing --------------------------------------
 
-  Entry* Find(const std::string& key) {
-    auto it = entries.find(key);
-    if (it == entries.end()) return nullptr;
-    lru.splice(lru.begin(), lru, it->second.lru);
-    return &it->second;
+namespace {
+
+// One SDL call of a frame, worked out from the draw list: what it draws, where, with which texture, and every pixel
+// it can touch. Two frames' operations are compared to find what changed.
+struct Op {
+  enum class Kind : uint8_t { Fill, Copy, Geometry };
+  Kind kind = Kind::Fill;
+  bool ex = false;         // drawn with RenderCopyExF (sprites), else RenderCopyF (text)
+  bool hasCentre = false;  // RenderCopyExF's centre given (a sprite cut to the output)
+  bool clipped = false;
+  // Drawn from a copy of its texture made beforehand at the pixel size it covers, tinted: unscaled and untinted,
+  // the software renderer blends it by its fast blitter and clips it exactly.
+  bool prepare = false;
+  Uint8 r = 255, g = 255, b = 255, a = 255;  // the fill's colour, or the texture's colour and alpha modulation
+  int flip = SDL_FLIP_NONE;
+  uint32_t texture = 0;  // serial of the texture (0: none), never reused, so a texture made again is a change
+  SDL_Texture* tex = nullptr;
+  SDL_Rect clip{};
+  SDL_Rect src{};
+  SDL_FRect dst{};
+  double angle = 0;
+  SDL_FPoint centre{};
+  int first = 0, count = 0;  // vertices of a geometry operation
+  SDL_Rect bounds{};         // every pixel it can touch, inside its clip and the output
+  // The sprite raster drawn (none for text and fills): a large raster only the static layer used is let go, and
+  // made again should it be drawn.
+  const Sprite* sprite = nullptr;
+  int rasterW = 0, rasterH = 0;
+};
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool SameFRect(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool SameOp(const Op& p, const SDL_Vertex* pv, const Op& q, const SDL_Vertex* qv) {
+  if (p.kind != q.kind || p.texture != q.texture || p.clipped != q.clipped || p.r != q.r || p.g != q.g ||
+      p.b != q.b || p.a != q.a || !SameRect(p.bounds, q.bounds) || (p.clipped && !SameRect(p.clip, q.clip)))
+    return false;
+  switch (p.kind) {
+    case Op::Kind::Fill: return SameFRect(p.dst, q.dst);
+    case Op::Kind::Copy:
+      return p.ex == q.ex && p.hasCentre == q.hasCentre && p.flip == q.flip && p.angle == q.angle &&
+             SameRect(p.src, q.src) && SameFRect(p.dst, q.dst) &&
+             (!p.hasCentre || (p.centre.x == q.centre.x && p.centre.y == q.centre.y));
+    case Op::Kind::Geometry:
+      return p.count == q.count &&
+             std::memcmp(pv + p.first, qv + q.first, sizeof(SDL_Vertex) * static_cast<size_t>(p.count)) == 0;
   }
-  Entry* Add(const std::string& key, SDL_Texture* t, int w, int h) {
-    lru.push_front(key);
-    Entry& e = entries[key];
-    e = {t, w, h, lru.begin()};
-    while (entries.size() > kLimit) {
-      auto last = entries.find(lru.back());
-      if (last->second.texture) sdl.DestroyTexture(last->second.texture);
-      entries.erase(last);
-      lru.pop_back();
+  return false;
+}
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+// Whole pixels around a box of floats, `margin` more on every side; far coordinates are held to a range where the
+// integer arithmetic cannot overflow (everything is cut to the output afterwards).
+SDL_Rect Around(double x0, double y0, double x1, double y1, int margin) {
+  auto hold = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -268435456.0, 268435456.0); };
+  const int left = static_cast<int>(std::floor(hold(x0))) - margin;
+  const int top = static_cast<int>(std::floor(hold(y0))) - margin;
+  const int right = static_cast<int>(std::ceil(hold(x1))) + margin;
+  const int bottom = static_cast<int>(std::ceil(hold(y1))) + margin;
+  return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+// The pixels of a box turned `angle` degrees clockwise about `pivot` (absolute), with a margin for the renderers'
+// own rounding (SDL's software rotation makes its picture a pixel or two larger than the exact turned box).
+SDL_Rect TurnedBox(const SDL_FRect& box, double angle, double px, double py) {
+  if (angle == 0) return Around(box.x, box.y, static_cast<double>(box.x) + box.w, static_cast<double>(box.y) + box.h, 1);
+  const double a = angle * 3.14159265358979323846 / 180.0, cs = std::cos(a), sn = std::sin(a);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (auto [cx, cy] : {std::pair<double, double>{box.x, box.y}, {box.x + box.w, box.y}, {box.x, box.y + box.h},
+                        {box.x + box.w, box.y + box.h}}) {
+    const double dx = cx - px, dy = cy - py;
+    const double x = px + dx * cs - dy * sn, y = py + dx * sn + dy * cs;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  return Around(x0, y0, x1, y1, 3);
+}
+
+// The pixels a solid fill of the box surely paints in both renderers: the software renderer truncates the corner
+// and the size, the GPU renderer paints the pixels whose centres are inside.
+SDL_Rect FillCovers(const SDL_FRect& f) {
+  if (!(f.w > 0 && f.h > 0) || !(std::abs(f.x) < 1e8f && std::abs(f.y) < 1e8f && f.w < 1e8f && f.h < 1e8f)) return {};
+  const int x0 = static_cast<int>(std::ceil(f.x)), y0 = static_cast<int>(std::ceil(f.y));
+  const int x1 = std::min(static_cast<int>(std::floor(f.x + f.w)),
+                          static_cast<int>(std::trunc(f.x)) + static_cast<int>(std::trunc(f.w)));
+  const int y1 = std::min(static_cast<int>(std::floor(f.y + f.h)),
+                          static_cast<int>(std::trunc(f.y)) + static_cast<int>(std::trunc(f.h)));
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Whether the software renderer paints every pixel of the operation the same with a clip as without, so that it can be
+// drawn again inside the changed rectangles only: fills, unscaled copies (a blit clipped by whole pixels), turned or
+// mirrored copies (made whole in a picture of their own, then blitted unscaled) and triangles (each pixel worked out
+// from the corners). A scaled copy is not: SDL works the clipped part's scale out again, and its pixels shift.
+bool CutsExactly(const Op& op) {
+  if (op.kind != Op::Kind::Copy || op.prepare) return true;
+  if (op.angle != 0 || op.flip != SDL_FLIP_NONE) return true;
+  return op.src.w == static_cast<int>(op.dst.w) && op.src.h == static_cast<int>(op.dst.h);
+}
+
+// Whether a copy (in whole pixels, unturned) is better drawn from a prepared texture: it is scaled or tinted, and not
+// larger than the output.
+bool Prepares(const Op& op, int outW, int outH) {
+  if (op.kind != Op::Kind::Copy || op.hasCentre || op.angle != 0 || op.flip != SDL_FLIP_NONE) return false;
+  const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > static_cast<long long>(outW) * outH) return false;
+  return w != op.src.w || h != op.src.h || op.r != 255 || op.g != 255 || op.b != 255 || op.a != 255;
+}
+
+// A few rectangles that together hold every changed pixel. Rectangles that meet are joined; past the limit all
+// are joined into one.
+class RectSet {
+ public:
+  static constexpr size_t kMost = 16;
+  void Clear() { n_ = 0; }
+  size_t size() const { return n_; }
+  const SDL_Rect* data() const { return rects_; }
+  const SDL_Rect& operator[](size_t i) const { return rects_[i]; }
+  bool Touches(const SDL_Rect& r) const {
+    for (size_t i = 0; i < n_; ++i)
+      if (Overlaps(rects_[i], r)) return true;
+    return false;
+  }
+  bool Holds(const SDL_Rect& r) const {
+    for (size_t i = 0; i < n_; ++i)
+      if (Inside(r, rects_[i])) return true;
+    return false;
+  }
+  long long TotalArea() const {
+    long long a = 0;
+    for (size_t i = 0; i < n_; ++i) a += Area(rects_[i]);
+    return a;
+  }
+  void Add(SDL_Rect r) {
+    if (Empty(r) || Holds(r)) return;
+    // Joined with every rectangle it meets, again and again, so that no two kept rectangles overlap.
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (size_t i = 0; i < n_; ++i) {
+        if (!Overlaps(rects_[i], r)) continue;
+        r = Union(r, rects_[i]);
+        rects_[i] = rects_[--n_];
+        joined = true;
+        break;
+      }
     }
-    return &entries[key];
+    if (n_ == kMost) {
+      for (size_t i = 0; i < n_; ++i) r = Union(r, rects_[i]);
+      n_ = 0;
+    }
+    rects_[n_++] = r;
   }
-  void Clear() {
-    for (auto& [k, e] : entries)
-      if (e.texture) sdl.DestroyTexture(e.texture);
-    entries.clear();
-    lru.clear();
+
+ private:
+  SDL_Rect rects_[kMost];
+  size_t n_ = 0;
+};
+
+struct TextureEntry {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+  uint32_t serial = 0;
+  long long used = 0;     // the draw that last used it
+  bool released = false;  // let go while the static layer holds its picture; made again, same serial, if drawn
+};
+
+struct SpriteKey {
+  const Sprite* sprite;
+  int w, h;
+  bool operator==(const SpriteKey&) const = default;
+};
+struct SpriteKeyHash {
+  size_t operator()(const SpriteKey& k) const {
+    return std::hash<const void*>()(k.sprite) ^ (static_cast<size_t>(k.w) * 0x9E3779B97F4A7C15ull) ^
+           (static_cast<size_t>(k.h) << 32);
   }
 };
 
+// A text's look: the string and everything that changes its glyphs (not its colours, which tint a white texture).
+struct TextLook {
+  std::string_view text;
+  int size, outline, wrapBox, align;
+  bool bold;
+  bool operator==(const TextLook&) const = default;
+};
+struct TextKey {
+  std::string text;
+  int size, outline, wrapBox, align;
+  bool bold;
+  TextLook look() const { return {text, size, outline, wrapBox, align, bold}; }
+};
+struct TextKeyHash {
+  using is_transparent = void;
+  size_t operator()(const TextLook& k) const {
+    size_t h = std::hash<std::string_view>()(k.text);
+    for (int v : {k.size, k.outline, k.wrapBox, k.align, k.bold ? 1 : 0}) h = h * 1000003u ^ static_cast<size_t>(v);
+    return h;
+  }
+  size_t operator()(const TextKey& k) const { return (*this)(k.look()); }
+};
+struct TextKeyEq {
+  using is_transparent = void;
+  bool operator()(const TextKey& a, const TextKey& b) const { return a.look() == b.look(); }
+  bool operator()(const TextLook& a, const TextKey& b) const { return a == b.look(); }
+  bool operator()(const TextKey& a, const TextLook& b) const { return a.look() == b; }
+};
+struct TextEntry {
+  TextureEntry main, outline;
+  int wrap = 0;  // the wrap width the texture was made with (0: one line)
+  bool outlineMade = false;
+};
+
+// A texture's part scaled to the whole pixels a copy of it covers and tinted (the software renderer's): drawn from
+// there, unscaled and untinted, the copy blends by SDL's fast blitter and can be clipped to a changed rectangle
+// exactly.
+struct ScaledKey {
+  uint32_t serial;  // of the texture
+  int sx, sy, sw, sh;
+  int w, h;
+  uint32_t tint;  // 0xRRGGBBAA
+  bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+  size_t operator()(const ScaledKey& k) const {
+    size_t h = k.serial;
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h}) h = h * 1000003u ^ static_cast<size_t>(v);
+    return h * 1000003u ^ k.tint;
+  }
+};
+
+// A sprite raster wanted by the frame and not yet cached: made on worker threads when a frame needs several.
+struct RasterJob {
+  SpriteKey key;
+  SDL_Surface* surface = nullptr;
+  std::string error;
+  std::string svg;  // a copy, for rasters made in the background: the sprite may go meanwhile
+};
+
+// Rasters made on worker threads while the frames go on: what a closed fade hides, ready when it opens.
+struct BackgroundRasters {
+  std::vector<RasterJob> jobs;
+  std::vector<std::thread> threads;
+  std::atomic<size_t> next{0}, done{0};
+  bool running = false;
+  void Start() {
+    next = 0;
+    done = 0;
+    running = true;
+    const size_t n = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    for (size_t t = 0; t < n; ++t)
+      threads.emplace_back([this] {
+        for (size_t k; (k = next.fetch_add(1)) < jobs.size(); ++done) {
+          RasterJob& j = jobs[k];
+          j.surface = RasteriseSvg(j.svg, j.key.w, j.key.h, j.error);
+        }
+      });
+  }
+  bool Finished() const { return done.load() >= jobs.size(); }
+  void Join() {
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+    running = false;
+  }
+  bool Has(const SpriteKey& key) const {
+    return running && std::any_of(jobs.begin(), jobs.end(), [&](const RasterJob& j) { return j.key == key; });
+  }
+  // Joined, the surfaces freed.
+  void Drop() {
+    Join();
+    for (RasterJob& j : jobs)
+      if (j.surface) sdl.FreeSurface(j.surface);
+    jobs.clear();
+  }
+  ~BackgroundRasters() { Drop(); }
+};
+
+}  // namespace
+
+struct SdlRenderBackend::Impl {
+  std::filesystem::path dataDir;
+  bool incremental = false;
+  bool keepsPicture = false;
+  bool layers = false;  // the renderer draws into textures
+  bool software = false;  // SDL's software renderer: whole pixels, and scaled copies made beforehand
+  Uint32 pixelFormat = SDL_PIXELFORMAT_ARGB8888;
+
+  // Textures. Past the limit the least recently used go; one not used for a long while goes anyway, so what the
+  // menu rasterised is not kept through a level.
+  static constexpr size_t kLimit = 768;
+  static constexpr long long kForgetAfter = 1800;     // draws, for sprite rasters
+  static constexpr long long kForgetTextAfter = 120;  // texts: a counter that pops through sizes leaves many
+  // Rasters at least this large (in pixels) that only the static layer uses are let go once it holds them.
+  static constexpr long long kReleaseArea = 512 * 512;
+  size_t freedSince = 0;  // bytes of textures let go since the allocator was last asked to give memory back
+  std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash> sprites;
+  std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEq> texts;
+  std::unordered_map<ScaledKey, TextureEntry, ScaledKeyHash> scaled;
+  static constexpr long long kForgetScaledAfter = 60;  // a sprite that keeps changing size leaves one a frame
+  std::unordered_set<const Sprite*> broken;  // told once per sprite
+  uint32_t serials = 0;
+  long long draws = 0;
+
+  // This frame's operations and the last drawn frame's, each with its vertices.
+  std::vector<Op> ops, lastOps;
+  std::vector<SDL_Vertex> verts, lastVerts;
+  DrawList lastList;
+  bool pictureValid = false;
+  int pictureW = 0, pictureH = 0;
+
+  // Per command of the list being resolved.
+  std::vector<SDL_Rect> cmdClip;
+  std::vector<char> cmdClipped, cmdHidden;
+  std::vector<SDL_Rect> cmdBounds;
+  std::vector<RasterJob> jobs;
+  BackgroundRasters background;
+
+  // The static layer: the first `layerOps` operations drawn into a texture of the output's size.
+  SDL_Texture* layer = nullptr;
+  int layerW = 0, layerH = 0;
+  int layerOps = 0;
+  bool layerValid = false;
+  long long layerBuiltAt = 0;
+  // How many frames an operation must have stayed the same to go into the layer; doubled while layers keep being
+  // made again soon after they were made (something in them changes now and then).
+  int layerPatience = 8;
+  static constexpr int kMostPatience = 240;
+  std::vector<int> prefixHistory = std::vector<int>(kMostPatience, 0);  // ring: equal operations at the start
+  int historyAt = 0, historyCount = 0;
+
+  // What changed in the last Draw.
+  RectSet changed;
+  std::vector<SDL_Rect> changedList;
+  bool changedWhole = true;
+  std::vector<char> drawMark;
+  FrameDrawStats stats;
+
+  // The clip the renderer has now (none known after a change of target).
+  bool clipKnown = false, clipOn = false;
+  SDL_Rect clipNow{};
+
+  SDL_Renderer* renderer = nullptr;
+  SDL_BlendMode drawBlend = SDL_BLENDMODE_INVALID;  // the renderer's draw blend mode now (invalid: not known)
+
+  // The raster of the sprite at the size, made if missing; one let go comes back only when `restore`.
+  TextureEntry* SpriteTexture(const Sprite* sprite, int w, int h, bool restore = true);
+  std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash>::iterator AddSprite(const SpriteKey& key, SDL_Surface* s,
+                                                                                  const std::string& error);
+  TextEntry* TextTexture(const DrawText& dt, int wrapBox, bool wantOutline);
+  // The operation's texture part scaled to its size and tinted, made if missing; null when it cannot be.
+  TextureEntry* PreparedTexture(const Op& op);
+  TextureEntry MakeText(const DrawText& dt, int wrap, bool outline);
+  void Resolve(const DrawList& list, int w, int h);
+  void RasteriseAhead(const DrawList& list);
+  // Takes the background's rasters the list still draws, waiting for them when `wait`.
+  void CollectBackground(const DrawList& list, bool wait);
+  void SetClip(const Op& op);
+  void NoClip();
+  // Draws the operation; inside `within` only, when given (with its own clip too).
+  void Exec(Op& op, const SDL_Vertex* v, const SDL_Rect* within = nullptr);
+  void ReleaseLayerOnly(int count);
+  void DrawWhole(int w, int h);
+  bool BuildLayer(int count, int w, int h);
+  bool PlanChanges(int w, int h);
+  void DrawChanges();
+  void Forget();
+};
+
+namespace {
+
+uint32_t NextSerial(uint32_t& serials) {
+  if (++serials == 0) ++serials;
+  return serials;
+}
+
+}  // namespace
+
+SdlRenderBackend::SdlRenderBackend() : impl_(std::make_unique<Impl>()) {}
+
 SdlRenderBackend::~SdlRenderBackend() { ReleaseTextures(); }
 
-void SdlRenderBackend::Attach(SDL_Renderer* renderer) {
+void SdlRenderBackend::SetDataFolder(std::filesystem::path dataDir) { impl_->dataDir = std::move(dataDir); }
+void SdlRenderBackend::SetIncremental(bool on) {
+  impl_->incremental = on;
+  impl_->pictureValid = false;
+}
+bool SdlRenderBackend::incremental() const { return impl_->incremental; }
+void SdlRenderBackend::Invalidate() { impl_->pictureValid = false; }
+const FrameDrawStats& SdlRenderBackend::lastFrame() const { return impl_->stats; }
+
+const std::vector<SDL_Rect>& SdlRenderBackend::changedRects(bool& whole) const {
+  whole = impl_->changedWhole;
+  return impl_->changedList;
+}
+
+void SdlRenderBackend::Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_t pixelFormat) {
   renderer_ = renderer;
-  if (!cache_) cache_ = std::make_unique<Cache>();
+  Impl& m = *impl_;
+  m.keepsPicture = keepsPicture;
+  m.pictureValid = false;
+  m.layerValid = false;
+  m.clipKnown = false;
+  m.drawBlend = SDL_BLENDMODE_INVALID;
+  SDL_RendererInfo info{};
+  const bool known = renderer && sdl.GetRendererInfo(renderer, &info) == 0;
+  m.layers = known && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+  m.software = known && info.name && std::strcmp(info.name, "software") == 0;
+  // The layer is made in the output's own pixel format, so that drawing into it gives the bytes drawing into the
+  // output would.
+  m.pixelFormat = pixelFormat;
 }
 
 void SdlRenderBackend::ReleaseTextures() {
-  if (cache_) cache_->Clear();
+  Impl& m = *impl_;
+  m.background.Drop();
+  for (auto& [k, e] : m.sprites)
+    if (e.texture) sdl.DestroyTexture(e.texture);
+  for (auto& [k, e] : m.texts) {
+    if (e.main.texture) sdl.DestroyTexture(e.main.texture);
+    if (e.outline.texture) sdl.DestroyTexture(e.outline.texture);
+  }
+  for (auto& [k, e] : m.scaled)
+    if (e.texture) sdl.DestroyTexture(e.texture);
+  m.sprites.clear();
+  m.texts.clear();
+  m.scaled.clear();
+  if (m.layer) sdl.DestroyTexture(m.layer);
+  m.layer = nullptr;
+  m.layerValid = false;
+  m.pictureValid = false;
+  m.ops.clear();
+  m.lastOps.clear();
+  m.lastList.Clear();
 }
 
-size_t SdlRenderBackend::cachedTextures() const { return cache_ ? cache_->entries.size() : 0; }
+size_t SdlRenderBackend::cachedTextures() const {
+  size_t n = 0;
+  for (auto& [k, e] : impl_->sprites) n += e.texture ? 1 : 0;
+  for (auto& [k, e] : impl_->texts) n += (e.main.texture ? 1 : 0) + (e.outline.texture ? 1 : 0);
+  for (auto& [k, e] : impl_->scaled) n += e.texture ? 1 : 0;
+  return n;
+}
 
-void SdlRenderBackend::Draw(const DrawList& list) {
-  if (!renderer_) return;
-  sdl.RenderSetClipRect(renderer_, nullptr);
-  sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  sdl.RenderClear(renderer_);
-  sdl.SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+// ---- textures ----
 
-  auto spriteTexture = [&](const Sprite* sp, int w, int h) -> Cache::Entry* {
-    std::string key = "s" + std::to_string(reinterpret_cast<uintptr_t>(sp)) + ":" + std::to_string(w) + "x" +
-                      std::to_string(h);
-    if (auto* e = cache_->Find(key)) return e;
+TextureEntry* SdlRenderBackend::Impl::SpriteTexture(const Sprite* sprite, int w, int h, bool restore) {
+  const SpriteKey key{sprite, w, h};
+  auto it = sprites.find(key);
+  if (it == sprites.end()) {
     std::string error;
-    SDL_Surface* s = RasteriseSvg(sp->svg, w, h, error);
-    SDL_Texture* t = s ? sdl.CreateTextureFromSurface(renderer_, s) : nullptr;
-    if (s) sdl.FreeSurface(s);
-    if (!t && !cache_->broken[sp]) {
-      cache_->broken[sp] = true;
-      Log::Warning("sprite " + sp->path + ": " + (error.empty() ? sdl.GetError() : error));
-    }
-    if (t) sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    int tw = 0, th = 0;
-    if (t) sdl.QueryTexture(t, nullptr, nullptr, &tw, &th);
-    return cache_->Add(key, t, tw, th);
-  };
+    SDL_Surface* s = RasteriseSvg(sprite->svg, w, h, error);
+    it = AddSprite(key, s, error);
+  } else if (it->second.released && restore) {
+    std::string error;
+    const uint32_t serial = it->second.serial;
+    SDL_Surface* s = RasteriseSvg(sprite->svg, w, h, error);
+    it = AddSprite(key, s, error);
+    if (it->second.texture) it->second.serial = serial;
+  }
+  it->second.used = draws;
+  return &it->second;
+}
 
-  auto textTexture = [&](const DrawText& dt, int wrapWidth, bool outline) -> Cache::Entry* {
-    std::string key = std::string(outline ? "o" : "t") + std::to_string(dt.fontSize) + (dt.bold ? "b" : "r") +
-                      std::to_string(outline ? dt.outlineWidth : 0) + "w" + std::to_string(wrapWidth) + "a" +
-                      std::to_string(static_cast<int>(dt.alignment)) + ":" + dt.text;
-    if (auto* e = cache_->Find(key)) return e;
-    TTF_Font* f = Font(dataDir_, dt.fontSize, dt.bold, outline ? dt.outlineWidth : 0);
-    SDL_Texture* t = nullptr;
-    int tw = 0, th = 0;
-    if (f && !dt.text.empty()) {
-      int col = static_cast<int>(dt.alignment) % 3;
-      ttf.SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                          : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
-      // Text is drawn white and tinted as it is copied, so a colour change needs no new texture.
-      SDL_Surface* s = wrapWidth > 0 ? ttf.RenderUTF8_Blended_Wrapped(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                                      static_cast<Uint32>(wrapWidth))
-                                     : ttf.RenderUTF8_Blended(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255});
-      if (s) {
-        t = sdl.CreateTextureFromSurface(renderer_, s);
-        sdl.FreeSurface(s);
-      }
-      if (t) {
-        sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        sdl.QueryTexture(t, nullptr, nullptr, &tw, &th);
-      }
-    }
-    return cache_->Add(key, t, tw, th);
-  };
 
-  std::vector<SDL_Vertex> verts;
-  for (const DrawCommand& c : list.commands) {
+std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash>::iterator SdlRenderBackend::Impl::AddSprite(
+    const SpriteKey& key, SDL_Surface* s, const std::string& error) {
+  SDL_Texture* t = s ? sdl.CreateTextureFromSurface(renderer, s) : nullptr;
+  if (s) sdl.FreeSurface(s);
+  if (!t && broken.insert(key.sprite).second)
+    Log::Warning("sprite " + key.sprite->path + ": " + (error.empty() ? std::string(sdl.GetError()) : error));
+  TextureEntry e;
+  if (t) {
+    sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    sdl.QueryTexture(t, nullptr, nullptr, &e.w, &e.h);
+    e.texture = t;
+    e.serial = NextSerial(serials);
+  }
+  e.used = draws;
+  ++stats.rasterised;
+  return sprites.insert_or_assign(key, e).first;
+}
+
+TextureEntry SdlRenderBackend::Impl::MakeText(const DrawText& dt, int wrap, bool outline) {
+  TextureEntry e;
+  TTF_Font* f = Font(dataDir, dt.fontSize, dt.bold, outline ? dt.outlineWidth : 0);
+  if (!f || dt.text.empty()) return e;
+  const int col = static_cast<int>(dt.alignment) % 3;
+  ttf.SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                      : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
+  // Text is drawn white and tinted as it is copied, so a colour change needs no new texture.
+  SDL_Surface* s = wrap > 0 ? ttf.RenderUTF8_Blended_Wrapped(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                            static_cast<Uint32>(wrap))
+                            : ttf.RenderUTF8_Blended(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) return e;
+  SDL_Texture* t = sdl.CreateTextureFromSurface(renderer, s);
+  sdl.FreeSurface(s);
+  if (!t) return e;
+  sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  sdl.QueryTexture(t, nullptr, nullptr, &e.w, &e.h);
+  e.texture = t;
+  e.serial = NextSerial(serials);
+  e.used = draws;
+  return e;
+}
+
+TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, bool wantOutline) {
+  const TextLook look{dt.text, dt.fontSize, dt.outlineWidth, wrapBox, static_cast<int>(dt.alignment), dt.bold};
+  auto it = texts.find(look);
+  if (it == texts.end()) {
+    TextEntry e;
+    int wrap = wrapBox;
+    // A text that fits on one line is drawn unwrapped: tight textures keep the outline centred on the glyphs.
+    if (wrap > 0)
+      if (TTF_Font* f = Font(dataDir, dt.fontSize, dt.bold, 0)) {
+        int tw = 0, th = 0;
+        if (ttf.SizeUTF8(f, dt.text.c_str(), &tw, &th) == 0 && tw <= wrap && dt.text.find('\n') == std::string::npos)
+          wrap = 0;
+      }
+    e.wrap = wrap;
+    e.main = MakeText(dt, wrap, false);
+    it = texts.emplace(TextKey{dt.text, look.size, look.outline, look.wrapBox, look.align, look.bold}, e).first;
+  }
+  TextEntry& e = it->second;
+  if (wantOutline && !e.outlineMade) {
+    e.outline = MakeText(dt, e.wrap, true);
+    e.outlineMade = true;
+  }
+  e.main.used = draws;
+  return &e;
+}
+
+TextureEntry* SdlRenderBackend::Impl::PreparedTexture(const Op& op) {
+  const int w = static_cast<int>(op.dst.w), h = static_cast<int>(op.dst.h);
+  const uint32_t tint = static_cast<uint32_t>(op.r) << 24 | static_cast<uint32_t>(op.g) << 16 |
+                        static_cast<uint32_t>(op.b) << 8 | op.a;
+  const ScaledKey key{op.texture, op.src.x, op.src.y, op.src.w, op.src.h, w, h, tint};
+  auto it = scaled.find(key);
+  if (it == scaled.end()) {
+    TextureEntry e;
+    SDL_Texture* t = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* target = sdl.GetRenderTarget(renderer);
+    if (t && sdl.SetRenderTarget(renderer, t) == 0) {
+      // Copied, not blended: the prepared picture keeps the texture's own alpha, times the tint's.
+      sdl.SetTextureBlendMode(op.tex, SDL_BLENDMODE_NONE);
+      sdl.SetTextureColorMod(op.tex, op.r, op.g, op.b);
+      sdl.SetTextureAlphaMod(op.tex, op.a);
+      sdl.RenderSetClipRect(renderer, nullptr);
+      sdl.RenderCopy(renderer, op.tex, &op.src, nullptr);
+      sdl.SetRenderTarget(renderer, target);
+      sdl.SetTextureBlendMode(op.tex, SDL_BLENDMODE_BLEND);
+      sdl.SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      clipKnown = false;
+      e.texture = t;
+      e.w = w, e.h = h;
+      e.serial = NextSerial(serials);
+    } else if (t) {
+      sdl.DestroyTexture(t);
+    }
+    it = scaled.emplace(key, e).first;
+  }
+  it->second.used = draws;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void SdlRenderBackend::Impl::Forget() {
+  const size_t total = sprites.size() + texts.size();
+  const bool aging = draws % 32 == 0;
+  if (total > kLimit || aging) {
+    // Oldest first; what this draw used stays.
+    std::vector<std::pair<long long, int>> order;  // (last use, which: sprites from 0 up, texts from -1 down)
+    std::vector<const SpriteKey*> spriteKeys;
+    std::vector<const TextKey*> textKeys;
+    for (auto& [k, e] : sprites)
+      if (e.used < draws) {
+        order.push_back({e.used, static_cast<int>(spriteKeys.size())});
+        spriteKeys.push_back(&k);
+      }
+    for (auto& [k, e] : texts)
+      if (e.main.used < draws) {
+        order.push_back({e.main.used, -1 - static_cast<int>(textKeys.size())});
+        textKeys.push_back(&k);
+      }
+    std::sort(order.begin(), order.end());
+    size_t left = total;
+    std::vector<SpriteKey> goSprites;
+    std::vector<TextKey> goTexts;
+    for (auto [used, which] : order) {
+      const long long age = draws - used;
+      if (left <= kLimit && age <= (which >= 0 ? kForgetAfter : kForgetTextAfter)) continue;
+      if (which >= 0) goSprites.push_back(*spriteKeys[static_cast<size_t>(which)]);
+      else goTexts.push_back(*textKeys[static_cast<size_t>(-1 - which)]);
+      --left;
+    }
+    auto drop = [this](TextureEntry& e) {
+      if (!e.texture) return;
+      sdl.DestroyTexture(e.texture);
+      freedSince += static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4;
+    };
+    for (const SpriteKey& k : goSprites) {
+      auto it = sprites.find(k);
+      drop(it->second);
+      sprites.erase(it);
+    }
+    for (const TextKey& k : goTexts) {
+      auto it = texts.find(k.look());
+      drop(it->second.main);
+      drop(it->second.outline);
+      texts.erase(it);
+    }
+  }
+  for (auto it = scaled.begin(); it != scaled.end();) {
+    if (draws - it->second.used <= kForgetScaledAfter) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) {
+      sdl.DestroyTexture(it->second.texture);
+      freedSince += static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+    }
+    it = scaled.erase(it);
+  }
+#ifdef __GLIBC__
+  // Pictures are freed in the middle of the heap, where the allocator keeps them: given back to the system.
+  if (freedSince >= 256 * 1024) {
+    malloc_trim(0);
+    freedSince = 0;
+  }
+#endif
+}
+
+void SdlRenderBackend::Impl::ReleaseLayerOnly(int count) {
+  for (auto& [k, e] : sprites) {
+    if (!e.texture || static_cast<long long>(e.w) * e.h < kReleaseArea) continue;
+    bool inLayer = false, after = false;
+    for (size_t i = 0; i < ops.size() && !after; ++i) {
+      if (ops[i].tex != e.texture) continue;
+      if (static_cast<int>(i) < count) inLayer = true;
+      else after = true;
+    }
+    if (!inLayer || after) continue;
+    for (Op& op : ops)
+      if (op.tex == e.texture) op.tex = nullptr;
+    sdl.DestroyTexture(e.texture);
+    freedSince += static_cast<size_t>(e.w) * static_cast<size_t>(e.h) * 4;
+    e.texture = nullptr;
+    e.released = true;
+  }
+}
+
+// ---- the frame's operations ----
+
+void SdlRenderBackend::Impl::CollectBackground(const DrawList& list, bool wait) {
+  if (!background.running || (!wait && !background.Finished())) return;
+  background.Join();
+  // Only what this list draws is known to be alive: a raster of a sprite that went is let go.
+  for (RasterJob& j : background.jobs) {
+    const bool wanted = !sprites.count(j.key) && std::any_of(list.commands.begin(), list.commands.end(),
+                                                             [&](const DrawCommand& c) {
+                                                               return c.sprite == j.key.sprite &&
+                                                                      c.rasterW == j.key.w && c.rasterH == j.key.h;
+                                                             });
+    if (wanted) AddSprite(j.key, j.surface, j.error);
+    else if (j.surface) sdl.FreeSurface(j.surface);
+    j.surface = nullptr;
+  }
+  background.jobs.clear();
+}
+
+void SdlRenderBackend::Impl::RasteriseAhead(const DrawList& list) {
+  CollectBackground(list, false);
+  jobs.clear();
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    const DrawCommand& c = list.commands[i];
+    if (cmdHidden[i] == 1 || !c.sprite || (c.kind != DrawCommand::Kind::Sprite && c.kind != DrawCommand::Kind::Geometry))
+      continue;
+    const SpriteKey key{c.sprite, c.rasterW, c.rasterH};
+    if (sprites.count(key)) continue;
+    if (background.Has(key)) {
+      if (!cmdHidden[i]) CollectBackground(list, true);  // shown now: waited for
+      continue;
+    }
+    std::vector<RasterJob>& queue = cmdHidden[i] ? background.jobs : jobs;
+    // Covered by an opaque fill (a closed fade): made in the background, once no batch runs there.
+    if (cmdHidden[i] && background.running) continue;
+    if (std::any_of(queue.begin(), queue.end(), [&](const RasterJob& j) { return j.key == key; })) continue;
+    queue.push_back({key, nullptr, {}, cmdHidden[i] ? c.sprite->svg : std::string()});
+  }
+  if (!background.running && !background.jobs.empty()) background.Start();
+  // One picture is made here and now; several (a scene's first frame) on as many threads as help, each rasterising
+  // on its own, the textures then made on this thread.
+  if (jobs.size() < 2) return;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = std::min<size_t>({jobs.size(), cores, 8});
+  std::atomic<size_t> next{0};
+  auto work = [this, &next] {
+    for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+      RasterJob& j = jobs[k];
+      j.surface = RasteriseSvg(j.key.sprite->svg, j.key.w, j.key.h, j.error);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  for (RasterJob& j : jobs) AddSprite(j.key, j.surface, j.error);
+  jobs.clear();
+}
+
+void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
+  ops.clear();
+  verts.clear();
+  const size_t n = list.commands.size();
+  cmdClip.resize(n);
+  cmdClipped.assign(n, 0);
+  cmdHidden.assign(n, 0);
+  cmdBounds.resize(n);
+  const SDL_Rect output{0, 0, w, h};
+  const float outW = static_cast<float>(w), outH = static_cast<float>(h);
+  constexpr float kFar = 1 << 24;
+
+  // Every command's clip and the pixels it can touch; what touches none is left out.
+  bool clipped = false;
+  SDL_Rect clip = output;
+  for (size_t i = 0; i < n; ++i) {
+    const DrawCommand& c = list.commands[i];
+    if (c.kind == DrawCommand::Kind::Clip) {
+      cmdHidden[i] = 1;
+      if (c.w <= 0 || c.h <= 0) {
+        clipped = false;
+        clip = output;
+      } else {
+        // Edges rounded, not sizes: a viewport ending at 2129.6 ends at the same pixel however it starts.
+        const int left = static_cast<int>(std::lround(c.x)), top = static_cast<int>(std::lround(c.y));
+        clip = {left, top, static_cast<int>(std::lround(c.x + c.w)) - left,
+                static_cast<int>(std::lround(c.y + c.h)) - top};
+        clipped = true;
+      }
+      continue;
+    }
+    cmdClipped[i] = clipped;
+    cmdClip[i] = clip;
+    const SDL_Rect area = clipped ? Intersect(clip, output) : output;
+    SDL_Rect b{};
     switch (c.kind) {
-      case DrawCommand::Kind::Clip: {
-        if (c.w <= 0 || c.h <= 0) {
-          sdl.RenderSetClipRect(renderer_, nullptr);
-        } else {
-          // Edges rounded, not sizes: a viewport ending at 2129.6 ends at the same pixel however it starts.
-          const int left = static_cast<int>(std::lround(c.x)), top = static_cast<int>(std::lround(c.y));
-          SDL_Rect r{left, top, static_cast<int>(std::lround(c.x + c.w)) - left,
-                     static_cast<int>(std::lround(c.y + c.h)) - top};
-          sdl.RenderSetClipRect(renderer_, &r);
-        }
+      case DrawCommand::Kind::Fill:
+        b = Around(c.x, c.y, static_cast<double>(c.x) + c.w, static_cast<double>(c.y) + c.h, 1);
         break;
-      }
-      case DrawCommand::Kind::Fill: {
-        sdl.SetRenderDrawColor(renderer_, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b), Byte(c.color.a));
-        SDL_FRect r{c.x, c.y, c.w, c.h};
-        sdl.RenderFillRectF(renderer_, &r);
-        break;
-      }
-      case DrawCommand::Kind::Sprite: {
+      case DrawCommand::Kind::Sprite:
         // A box that is not a finite size (a camera of size 0) or too far out for SDL's integer pixels is skipped.
-        constexpr float kFar = 1 << 24;
-        if (!c.sprite || !(c.w > 0 && c.h > 0 && c.w < kFar && c.h < kFar && std::abs(c.x) < kFar && std::abs(c.y) < kFar))
+        if (c.sprite && c.w > 0 && c.h > 0 && c.w < kFar && c.h < kFar && std::abs(c.x) < kFar && std::abs(c.y) < kFar)
+          b = TurnedBox({c.x, c.y, c.w, c.h}, c.angle, c.x + c.w * 0.5, c.y + c.h * 0.5);
+        break;
+      case DrawCommand::Kind::Geometry: {
+        if (c.count <= 0 || c.first < 0 || static_cast<size_t>(c.first) + static_cast<size_t>(c.count) > list.vertices.size())
           break;
-        Cache::Entry* e = spriteTexture(c.sprite, c.rasterW, c.rasterH);
-        if (!e->texture) {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (int k = 0; k < c.count; ++k) {
+          const DrawVertex& v = list.vertices[static_cast<size_t>(c.first + k)];
+          x0 = std::min<double>(x0, v.x), x1 = std::max<double>(x1, v.x);
+          y0 = std::min<double>(y0, v.y), y1 = std::max<double>(y1, v.y);
+        }
+        b = Around(x0, y0, x1, y1, 2);
+        break;
+      }
+      case DrawCommand::Kind::Text:
+        // Where the glyphs go is known once they are made: until then anywhere the clip allows.
+        if (c.text >= 0 && c.text < static_cast<int>(list.texts.size()) && std::abs(c.x) < 1e9f &&
+            std::abs(c.y) < 1e9f && std::abs(c.w) < 1e9f && std::abs(c.h) < 1e9f)
+          b = area;
+        break;
+      case DrawCommand::Kind::Clip: break;
+    }
+    cmdBounds[i] = Intersect(b, area);
+    if (Empty(cmdBounds[i])) cmdHidden[i] = 1;
+  }
+
+  // What a later opaque fill paints over is not drawn at all (nor rasterised): the scene under a closed fade.
+  SDL_Rect covers[4];
+  int coverCount = 0;
+  for (size_t i = n; i-- > 0;) {
+    if (cmdHidden[i]) continue;
+    for (int k = 0; k < coverCount; ++k)
+      if (Inside(cmdBounds[i], covers[k])) {
+        cmdHidden[i] = 2;  // covered: not drawn, but shown once the cover goes
+        break;
+      }
+    if (cmdHidden[i]) continue;
+    const DrawCommand& c = list.commands[i];
+    if (c.kind != DrawCommand::Kind::Fill || Byte(c.color.a) != 255) continue;
+    const SDL_Rect cover = Intersect(FillCovers({c.x, c.y, c.w, c.h}), cmdClipped[i] ? Intersect(cmdClip[i], output) : output);
+    if (Empty(cover)) continue;
+    if (coverCount < 4) {
+      covers[coverCount++] = cover;
+    } else {
+      int smallest = 0;
+      for (int k = 1; k < 4; ++k)
+        if (Area(covers[k]) < Area(covers[smallest])) smallest = k;
+      if (Area(cover) > Area(covers[smallest])) covers[smallest] = cover;
+    }
+  }
+
+  RasteriseAhead(list);
+
+  for (size_t i = 0; i < n; ++i) {
+    if (cmdHidden[i]) continue;
+    const DrawCommand& c = list.commands[i];
+    const SDL_Rect area = cmdClipped[i] ? Intersect(cmdClip[i], output) : output;
+    Op op;
+    op.clipped = cmdClipped[i];
+    op.clip = cmdClip[i];
+    op.bounds = cmdBounds[i];
+    switch (c.kind) {
+      case DrawCommand::Kind::Clip: break;
+      case DrawCommand::Kind::Fill:
+        op.kind = Op::Kind::Fill;
+        op.r = Byte(c.color.r), op.g = Byte(c.color.g), op.b = Byte(c.color.b), op.a = Byte(c.color.a);
+        op.dst = {c.x, c.y, c.w, c.h};
+        if (software) op.dst = {std::trunc(c.x), std::trunc(c.y), std::trunc(c.w), std::trunc(c.h)};
+        ops.push_back(op);
+        break;
+      case DrawCommand::Kind::Sprite: {
+        TextureEntry* e = SpriteTexture(c.sprite, c.rasterW, c.rasterH, false);
+        op.dst = {c.x, c.y, c.w, c.h};
+        if (!e->texture && !e->released) {
           // A picture that cannot be drawn shows as a magenta box, so it is seen and not silently missing.
-          sdl.SetRenderDrawColor(renderer_, 255, 0, 255, 255);
-          SDL_FRect r{c.x, c.y, c.w, c.h};
-          sdl.RenderFillRectF(renderer_, &r);
+          op.kind = Op::Kind::Fill;
+          op.r = 255, op.g = 0, op.b = 255, op.a = 255;
+          ops.push_back(op);
           break;
         }
-        sdl.SetTextureColorMod(e->texture, Byte(c.color.r), Byte(c.color.g), Byte(c.color.b));
-        sdl.SetTextureAlphaMod(e->texture, Byte(c.color.a));
-        SDL_Rect src{static_cast<int>(std::lround(c.u0 * e->w)), static_cast<int>(std::lround(c.v0 * e->h)),
-                     static_cast<int>(std::lround((c.u1 - c.u0) * e->w)),
-                     static_cast<int>(std::lround((c.v1 - c.v0) * e->h))};
-        if (src.w <= 0 || src.h <= 0) break;
-        SDL_FRect dst{c.x, c.y, c.w, c.h};
-        int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
-        const float outW = static_cast<float>(width()), outH = static_cast<float>(height());
-        if (dst.w > 2 * outW || dst.h > 2 * outH) {
+        op.kind = Op::Kind::Copy;
+        op.ex = true;
+        op.tex = e->texture;
+        op.texture = e->serial;
+        op.sprite = c.sprite;
+        op.rasterW = c.rasterW, op.rasterH = c.rasterH;
+        op.r = Byte(c.color.r), op.g = Byte(c.color.g), op.b = Byte(c.color.b), op.a = Byte(c.color.a);
+        op.src = {static_cast<int>(std::lround(c.u0 * e->w)), static_cast<int>(std::lround(c.v0 * e->h)),
+                  static_cast<int>(std::lround((c.u1 - c.u0) * e->w)),
+                  static_cast<int>(std::lround((c.v1 - c.v0) * e->h))};
+        if (op.src.w <= 0 || op.src.h <= 0) break;
+        op.angle = c.angle;
+        op.flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        if (op.dst.w > 2 * outW || op.dst.h > 2 * outH) {
           SDL_FRect cutDst;
           SDL_Rect cutSrc;
           SDL_FPoint centre;
-          if (CutToOutput(dst, src, c.angle, c.flipX, c.flipY, outW, outH, cutDst, cutSrc, centre))
-            sdl.RenderCopyExF(renderer_, e->texture, &cutSrc, &cutDst, c.angle, &centre,
-                              static_cast<SDL_RendererFlip>(flip));
-          break;
+          if (!CutToOutput(op.dst, op.src, c.angle, c.flipX, c.flipY, outW, outH, cutDst, cutSrc, centre)) break;
+          op.dst = cutDst;
+          op.src = cutSrc;
+          op.centre = centre;
+          op.hasCentre = true;
+          op.bounds = Intersect(TurnedBox(cutDst, c.angle, cutDst.x + centre.x, cutDst.y + centre.y), area);
+          if (Empty(op.bounds)) break;
         }
-        sdl.RenderCopyExF(renderer_, e->texture, &src, &dst, c.angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        if (software && !op.hasCentre && op.angle == 0 && op.flip == SDL_FLIP_NONE) {
+          // In whole pixels, as the software renderer copies anyway: a sprite that moved less than a pixel is no change.
+          op.dst = {std::trunc(op.dst.x), std::trunc(op.dst.y), std::trunc(op.dst.w), std::trunc(op.dst.h)};
+          const int dw = static_cast<int>(op.dst.w), dh = static_cast<int>(op.dst.h);
+          if (dw <= 0 || dh <= 0) break;
+          op.prepare = Prepares(op, w, h);
+          op.bounds = Intersect(Around(op.dst.x, op.dst.y, op.dst.x + op.dst.w, op.dst.y + op.dst.h, 1), area);
+          if (Empty(op.bounds)) break;
+        }
+        ops.push_back(op);
         break;
       }
       case DrawCommand::Kind::Geometry: {
-        if (c.count <= 0) break;
-        SDL_Texture* tex = nullptr;
-        if (c.sprite) tex = spriteTexture(c.sprite, c.rasterW, c.rasterH)->texture;
-        // The vertices carry the tint; a simple sprite drawn earlier from the same raster left its own in the
-        // texture's modulation.
-        if (tex) {
-          sdl.SetTextureColorMod(tex, 255, 255, 255);
-          sdl.SetTextureAlphaMod(tex, 255);
+        TextureEntry* e = c.sprite ? SpriteTexture(c.sprite, c.rasterW, c.rasterH, false) : nullptr;
+        const bool broken = e && !e->texture && !e->released;  // magenta, as a simple sprite that cannot be drawn
+        op.kind = Op::Kind::Geometry;
+        if (e && (e->texture || e->released)) {
+          op.tex = e->texture;
+          op.texture = e->serial;
+          op.sprite = c.sprite;
+          op.rasterW = c.rasterW, op.rasterH = c.rasterH;
         }
-        const bool broken = c.sprite && !tex;  // magenta, as a simple sprite that cannot be drawn
-        verts.resize(static_cast<size_t>(c.count));
-        for (int i = 0; i < c.count; ++i) {
-          const DrawVertex& v = list.vertices[static_cast<size_t>(c.first + i)];
-          SDL_Color col = broken ? SDL_Color{255, 0, 255, 255}
-                                 : SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
-          verts[static_cast<size_t>(i)] = SDL_Vertex{SDL_FPoint{v.x, v.y}, col, SDL_FPoint{v.u, v.v}};
+        op.first = static_cast<int>(verts.size());
+        op.count = c.count;
+        for (int k = 0; k < c.count; ++k) {
+          const DrawVertex& v = list.vertices[static_cast<size_t>(c.first + k)];
+          const SDL_Color col = broken ? SDL_Color{255, 0, 255, 255}
+                                       : SDL_Color{Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)};
+          verts.push_back(SDL_Vertex{SDL_FPoint{v.x, v.y}, col, SDL_FPoint{v.u, v.v}});
         }
-        sdl.RenderGeometry(renderer_, tex, verts.data(), c.count, nullptr, 0);
+        ops.push_back(op);
         break;
       }
       case DrawCommand::Kind::Text: {
-        if (c.text < 0 || c.text >= static_cast<int>(list.texts.size())) break;
-        // A label laid out by a camera of size 0 has no finite box to wrap in or place by.
-        if (!(std::abs(c.x) < 1e9f && std::abs(c.y) < 1e9f && std::abs(c.w) < 1e9f && std::abs(c.h) < 1e9f)) break;
         const DrawText& dt = list.texts[static_cast<size_t>(c.text)];
-        int wrap = dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0;
-        // A text that fits on one line is drawn unwrapped: tight textures keep the outline centred on the glyphs.
-        if (wrap > 0)
-          if (TTF_Font* f = Font(dataDir_, dt.fontSize, dt.bold, 0)) {
-            int tw = 0, th = 0;
-            if (ttf.SizeUTF8(f, dt.text.c_str(), &tw, &th) == 0 && tw <= wrap && dt.text.find('\n') == std::string::npos)
-              wrap = 0;
-          }
-        Cache::Entry* main = textTexture(dt, wrap, false);
-        if (!main->texture) break;
-        int col = static_cast<int>(dt.alignment) % 3, row = static_cast<int>(dt.alignment) / 3;
-        float x = col == 0 ? c.x : (col == 1 ? c.x + (c.w - main->w) * 0.5f : c.x + c.w - main->w);
-        float y = row == 0 ? c.y : (row == 1 ? c.y + (c.h - main->h) * 0.5f : c.y + c.h - main->h);
+        const int wrapBox = dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0;
+        const bool outlined = dt.outlineWidth > 0 && dt.outlineColor.a > 0;
+        TextEntry* t = TextTexture(dt, wrapBox, outlined);
+        const TextureEntry& main = t->main;
+        if (!main.texture) break;
+        const int col = static_cast<int>(dt.alignment) % 3, row = static_cast<int>(dt.alignment) / 3;
+        float x = col == 0 ? c.x : (col == 1 ? c.x + (c.w - main.w) * 0.5f : c.x + c.w - main.w);
+        float y = row == 0 ? c.y : (row == 1 ? c.y + (c.h - main.h) * 0.5f : c.y + c.h - main.h);
         x = std::round(x);
         y = std::round(y);
-        if (dt.outlineWidth > 0 && dt.outlineColor.a > 0) {
-          Cache::Entry* o = textTexture(dt, wrap, true);
-          if (o->texture) {
-            sdl.SetTextureColorMod(o->texture, Byte(dt.outlineColor.r), Byte(dt.outlineColor.g), Byte(dt.outlineColor.b));
-            sdl.SetTextureAlphaMod(o->texture, Byte(dt.outlineColor.a * c.color.a));
-            SDL_FRect od{x - dt.outlineWidth, y - dt.outlineWidth, static_cast<float>(o->w), static_cast<float>(o->h)};
-            sdl.RenderCopyF(renderer_, o->texture, nullptr, &od);
-          }
+        op.kind = Op::Kind::Copy;
+        if (outlined && t->outline.texture) {
+          Op o = op;
+          o.tex = t->outline.texture;
+          o.texture = t->outline.serial;
+          o.r = Byte(dt.outlineColor.r), o.g = Byte(dt.outlineColor.g), o.b = Byte(dt.outlineColor.b);
+          o.a = Byte(dt.outlineColor.a * c.color.a);
+          o.src = {0, 0, t->outline.w, t->outline.h};
+          o.dst = {x - dt.outlineWidth, y - dt.outlineWidth, static_cast<float>(t->outline.w),
+                   static_cast<float>(t->outline.h)};
+          o.bounds = Intersect(Around(o.dst.x, o.dst.y, o.dst.x + o.dst.w, o.dst.y + o.dst.h, 1), area);
+          o.prepare = software && Prepares(o, w, h);
+          if (!Empty(o.bounds)) ops.push_back(o);
         }
-        sdl.SetTextureColorMod(main->texture, Byte(dt.color.r), Byte(dt.color.g), Byte(dt.color.b));
-        sdl.SetTextureAlphaMod(main->texture, Byte(dt.color.a * c.color.a));
-        SDL_FRect d{x, y, static_cast<float>(main->w), static_cast<float>(main->h)};
-        sdl.RenderCopyF(renderer_, main->texture, nullptr, &d);
+        op.tex = main.texture;
+        op.texture = main.serial;
+        op.r = Byte(dt.color.r), op.g = Byte(dt.color.g), op.b = Byte(dt.color.b);
+        op.a = Byte(dt.color.a * c.color.a);
+        op.src = {0, 0, main.w, main.h};
+        op.dst = {x, y, static_cast<float>(main.w), static_cast<float>(main.h)};
+        op.bounds = Intersect(Around(op.dst.x, op.dst.y, op.dst.x + op.dst.w, op.dst.y + op.dst.h, 1), area);
+        op.prepare = software && Prepares(op, w, h);
+        if (!Empty(op.bounds)) ops.push_back(op);
         break;
       }
     }
   }
-  sdl.RenderSetClipRect(renderer_, nullptr);
+}
+
+// ---- drawing ----
+
+void SdlRenderBackend::Impl::SetClip(const Op& op) {
+  if (clipKnown && clipOn == op.clipped && (!op.clipped || SameRect(clipNow, op.clip))) return;
+  sdl.RenderSetClipRect(renderer, op.clipped ? &op.clip : nullptr);
+  clipKnown = true;
+  clipOn = op.clipped;
+  clipNow = op.clip;
+}
+
+void SdlRenderBackend::Impl::NoClip() {
+  sdl.RenderSetClipRect(renderer, nullptr);
+  clipKnown = true;
+  clipOn = false;
+}
+
+void SdlRenderBackend::Impl::Exec(Op& op, const SDL_Vertex* v, const SDL_Rect* within) {
+  if (op.sprite && !op.tex) {
+    // A raster let go while the static layer held it: made again at the same size, under the same serial.
+    TextureEntry* e = SpriteTexture(op.sprite, op.rasterW, op.rasterH);
+    if (!e->texture) return;
+    op.tex = e->texture;
+  }
+  // Made before the clip is set: making it draws into a target of its own, which resets the clip.
+  TextureEntry* prepared = op.kind == Op::Kind::Copy && op.prepare ? PreparedTexture(op) : nullptr;
+  if (within) {
+    const SDL_Rect clip = op.clipped ? Intersect(op.clip, *within) : *within;
+    if (Empty(clip)) return;
+    sdl.RenderSetClipRect(renderer, &clip);
+    clipKnown = false;
+  } else {
+    SetClip(op);
+  }
+  switch (op.kind) {
+    case Op::Kind::Fill: {
+      // An opaque fill paints its colour whatever is below, blended or not: unblended it is a plain fill, many times
+      // faster in software.
+      const SDL_BlendMode blend = op.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+      if (blend != drawBlend) sdl.SetRenderDrawBlendMode(renderer, blend);
+      drawBlend = blend;
+      sdl.SetRenderDrawColor(renderer, op.r, op.g, op.b, op.a);
+      sdl.RenderFillRectF(renderer, &op.dst);
+      break;
+    }
+    case Op::Kind::Copy:
+      if (prepared) {
+        sdl.RenderCopyF(renderer, prepared->texture, nullptr, &op.dst);
+        break;
+      }
+      sdl.SetTextureColorMod(op.tex, op.r, op.g, op.b);
+      sdl.SetTextureAlphaMod(op.tex, op.a);
+      if (op.ex)
+        sdl.RenderCopyExF(renderer, op.tex, &op.src, &op.dst, op.angle, op.hasCentre ? &op.centre : nullptr,
+                          static_cast<SDL_RendererFlip>(op.flip));
+      else
+        sdl.RenderCopyF(renderer, op.tex, &op.src, &op.dst);
+      break;
+    case Op::Kind::Geometry:
+      // The vertices carry the tint; a simple sprite drawn earlier from the same raster left its own in the
+      // texture's modulation.
+      if (op.tex) {
+        sdl.SetTextureColorMod(op.tex, 255, 255, 255);
+        sdl.SetTextureAlphaMod(op.tex, 255);
+      } else if (drawBlend != SDL_BLENDMODE_BLEND) {
+        // Untextured triangles blend by the renderer's draw mode, which an opaque fill before may have turned off.
+        sdl.SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        drawBlend = SDL_BLENDMODE_BLEND;
+      }
+      sdl.RenderGeometry(renderer, op.tex, v + op.first, op.count, nullptr, 0);
+      break;
+  }
+  ++stats.opsDrawn;
+}
+
+void SdlRenderBackend::Impl::DrawWhole(int w, int h) {
+  NoClip();
+  int from = 0;
+  if (layerValid) {
+    sdl.RenderCopy(renderer, layer, nullptr, nullptr);
+    from = layerOps;
+  } else if (ops.empty() || ops[0].kind != Op::Kind::Fill || ops[0].a != 255 || ops[0].clipped ||
+             !Inside(SDL_Rect{0, 0, w, h}, FillCovers(ops[0].dst))) {
+    // (Not when the first operation paints every pixel anyway: the frame's black.)
+    sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    sdl.RenderClear(renderer);
+  }
+  sdl.SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  drawBlend = SDL_BLENDMODE_BLEND;
+  for (size_t k = static_cast<size_t>(from); k < ops.size(); ++k) Exec(ops[k], verts.data());
+  NoClip();
+  changedWhole = true;
+  stats.whole = true;
+  stats.pixelsChanged = static_cast<long long>(w) * h;
+  stats.rectangles = 1;
+}
+
+bool SdlRenderBackend::Impl::BuildLayer(int count, int w, int h) {
+  if (!layer || layerW != w || layerH != h) {
+    if (layer) sdl.DestroyTexture(layer);
+    layer = sdl.CreateTexture(renderer, pixelFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+    layerW = w, layerH = h;
+    if (!layer) {
+      layers = false;  // the renderer cannot: every frame is drawn whole
+      return false;
+    }
+    sdl.SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+  }
+  if (sdl.SetRenderTarget(renderer, layer) != 0) {
+    layers = false;
+    return false;
+  }
+  clipKnown = false;
+  NoClip();
+  sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  sdl.RenderClear(renderer);
+  sdl.SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  drawBlend = SDL_BLENDMODE_BLEND;
+  const int drawn = stats.opsDrawn;
+  for (int k = 0; k < count; ++k) Exec(ops[static_cast<size_t>(k)], verts.data());
+  stats.opsDrawn = drawn;
+  sdl.SetRenderTarget(renderer, nullptr);
+  clipKnown = false;
+  layerValid = true;
+  layerOps = count;
+  layerBuiltAt = draws;
+  stats.staticLayerBuilt = true;
+  ReleaseLayerOnly(count);
+  return true;
+}
+
+// The rectangles to draw again: where an operation after the layer came, went or changed since the last frame. The
+// operations they touch are drawn again, cut to them; one that cannot be cut exactly is drawn whole, so the
+// rectangles grow until they hold it (else the pixels it covers outside them would be painted twice). False when that
+// is most of the picture.
+bool SdlRenderBackend::Impl::PlanChanges(int w, int h) {
+  changed.Clear();
+  const int n = static_cast<int>(ops.size()), pn = static_cast<int>(lastOps.size());
+  auto same = [&](int a, int b) { return SameOp(lastOps[static_cast<size_t>(a)], lastVerts.data(), ops[static_cast<size_t>(b)], verts.data()); };
+  auto gone = [&](int a) { changed.Add(lastOps[static_cast<size_t>(a)].bounds); };
+  auto came = [&](int b) { changed.Add(ops[static_cast<size_t>(b)].bounds); };
+  // Operations matched in order (an idea released, another gone: the rest shift by one), looking a few ahead.
+  constexpr int kLook = 8;
+  int i = layerOps, j = layerOps;
+  while (i < pn || j < n) {
+    if (i < pn && j < n && same(i, j)) {
+      ++i, ++j;
+      continue;
+    }
+    if (i >= pn) {
+      came(j++);
+      continue;
+    }
+    if (j >= n) {
+      gone(i++);
+      continue;
+    }
+    int skipOld = 0, skipNew = 0;
+    for (int d = 1; d <= kLook && i + d < pn; ++d)
+      if (same(i + d, j)) {
+        skipOld = d;
+        break;
+      }
+    for (int d = 1; d <= kLook && j + d < n; ++d)
+      if (same(i, j + d)) {
+        skipNew = d;
+        break;
+      }
+    if (skipOld > 0 && (skipNew == 0 || skipOld <= skipNew)) {
+      for (int d = 0; d < skipOld; ++d) gone(i + d);
+      i += skipOld;
+    } else if (skipNew > 0) {
+      for (int d = 0; d < skipNew; ++d) came(j + d);
+      j += skipNew;
+    } else {
+      gone(i++);
+      came(j++);
+    }
+  }
+  drawMark.assign(static_cast<size_t>(n), 0);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int k = layerOps; k < n; ++k) {
+      const Op& op = ops[static_cast<size_t>(k)];
+      if (drawMark[static_cast<size_t>(k)] || !changed.Touches(op.bounds)) continue;
+      drawMark[static_cast<size_t>(k)] = 1;
+      if (!CutsExactly(op) && !changed.Holds(op.bounds)) {
+        changed.Add(op.bounds);
+        grew = true;
+      }
+    }
+  }
+  return changed.TotalArea() * 2 <= static_cast<long long>(w) * h;
+}
+
+void SdlRenderBackend::Impl::DrawChanges() {
+  NoClip();
+  for (size_t r = 0; r < changed.size(); ++r) sdl.RenderCopy(renderer, layer, &changed[r], &changed[r]);
+  sdl.SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  drawBlend = SDL_BLENDMODE_BLEND;
+  for (size_t k = static_cast<size_t>(layerOps); k < ops.size(); ++k) {
+    if (!drawMark[k]) continue;
+    if (!CutsExactly(ops[k])) {
+      Exec(ops[k], verts.data());
+      continue;
+    }
+    // The rectangles do not overlap, so no pixel is painted twice.
+    for (size_t r = 0; r < changed.size(); ++r)
+      if (Overlaps(changed[r], ops[k].bounds)) Exec(ops[k], verts.data(), &changed[r]);
+  }
+  NoClip();
+  changedWhole = false;
+  changedList.assign(changed.data(), changed.data() + changed.size());
+  stats.whole = false;
+  stats.pixelsChanged = changed.TotalArea();
+  stats.rectangles = static_cast<int>(changed.size());
+}
+
+bool SdlRenderBackend::Draw(const DrawList& list) {
+  Impl& m = *impl_;
+  m.stats = {};
+  m.changedList.clear();
+  m.changedWhole = false;
+  if (!renderer_) return false;
+  m.renderer = renderer_;
+  const int w = width(), h = height();
+  const bool sameSize = m.pictureValid && w == m.pictureW && h == m.pictureH;
+  if (m.incremental && sameSize && list == m.lastList) return false;
+  ++m.draws;
+  if (m.incremental) m.lastList = list;
+  m.Resolve(list, w, h);
+  const int n = static_cast<int>(m.ops.size());
+  m.stats.ops = n;
+  int prefix = 0;
+  if (sameSize)
+    while (prefix < n && prefix < static_cast<int>(m.lastOps.size()) &&
+           SameOp(m.ops[static_cast<size_t>(prefix)], m.verts.data(), m.lastOps[static_cast<size_t>(prefix)],
+                  m.lastVerts.data()))
+      ++prefix;
+  auto finish = [&](bool changed) {
+    if (changed) {
+      m.pictureValid = true;
+      m.pictureW = w, m.pictureH = h;
+      std::swap(m.ops, m.lastOps);
+      std::swap(m.verts, m.lastVerts);
+    }
+    m.stats.changed = changed;
+    m.stats.staticOps = m.layerValid ? m.layerOps : 0;
+    m.Forget();
+    return changed;
+  };
+  if (!m.incremental) {
+    m.layerValid = false;
+    m.DrawWhole(w, h);
+    return finish(true);
+  }
+  if (sameSize && prefix == n && static_cast<int>(m.lastOps.size()) == n) return finish(false);
+
+  // The static layer: the operations that stayed the same at the start of the list for the last few frames.
+  m.prefixHistory[static_cast<size_t>(m.historyAt)] = prefix;
+  m.historyAt = (m.historyAt + 1) % Impl::kMostPatience;
+  m.historyCount = std::min(m.historyCount + 1, Impl::kMostPatience);
+  if (m.layerValid && (!sameSize || m.layerOps > prefix)) {
+    m.layerValid = false;
+    const long long lived = m.draws - m.layerBuiltAt;
+    m.layerPatience = lived < 4 * m.layerPatience ? std::min(2 * m.layerPatience, Impl::kMostPatience) : 8;
+  }
+  if (m.layers && m.historyCount >= m.layerPatience) {
+    int steady = n;
+    for (int k = 1; k <= m.layerPatience; ++k)
+      steady = std::min(steady, m.prefixHistory[static_cast<size_t>((m.historyAt - k + Impl::kMostPatience) % Impl::kMostPatience)]);
+    // Made when there is none, and made again when more has stood still since.
+    if (steady > 0 && (!m.layerValid || steady > m.layerOps)) m.BuildLayer(steady, w, h);
+  }
+  if (m.keepsPicture && sameSize && m.layerValid && m.PlanChanges(w, h)) m.DrawChanges();
+  else m.DrawWhole(w, h);
+  return finish(true);
 }
 
 bool SdlRenderBackend::ReadPixels(std::vector<uint32_t>& out) {
@@ -460,6 +1507,7 @@ bool SdlRenderBackend::SavePng(const std::string& file, std::string& error) {
   return true;
 }
 
+
 // ---- offscreen ----
 
 OffscreenRenderBackend::OffscreenRenderBackend(int width, int height) : width_(width), height_(height) {
@@ -475,7 +1523,7 @@ OffscreenRenderBackend::OffscreenRenderBackend(int width, int height) : width_(w
     error_ = std::string("no software renderer: ") + sdl.GetError();
     return;
   }
-  Attach(r);
+  Attach(r, true, SDL_PIXELFORMAT_ARGB8888);
 }
 
 OffscreenRenderBackend::~OffscreenRenderBackend() {
@@ -483,67 +1531,6 @@ OffscreenRenderBackend::~OffscreenRenderBackend() {
   if (renderer_) sdl.DestroyRenderer(renderer_);
   renderer_ = nullptr;
   if (surface_) sdl.FreeSurface(surface_);
-}
-
-// ---- window ----
-
-WindowRenderBackend::WindowRenderBackend(const std::string& title, int width, int height, bool fullscreen,
-                                         bool resizable)
-    : fullscreen_(fullscreen) {
-  if (!LoadSdlLibraries(error_)) return;
-  if (sdl.InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error_ = std::string("no video: ") + sdl.GetError();
-    return;
-  }
-  videoStarted_ = true;
-  Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0) |
-                 (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = sdl.CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (!window_) {
-    error_ = std::string("cannot open a window: ") + sdl.GetError();
-    return;
-  }
-  SDL_Renderer* r = sdl.CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!r) r = sdl.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!r) {
-    error_ = std::string("cannot draw in the window: ") + sdl.GetError();
-    return;
-  }
-  Attach(r);
-  // A game is watched, not typed at: keep the screen awake while it runs.
-  sdl.DisableScreenSaver();
-}
-
-WindowRenderBackend::~WindowRenderBackend() {
-  ReleaseTextures();
-  if (renderer_) sdl.DestroyRenderer(renderer_);
-  renderer_ = nullptr;
-  if (window_) sdl.DestroyWindow(window_);
-  if (!videoStarted_) return;
-  sdl.EnableScreenSaver();
-  sdl.QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
-
-int WindowRenderBackend::width() const {
-  int w = 0, h = 0;
-  if (renderer_) sdl.GetRendererOutputSize(renderer_, &w, &h);
-  return w;
-}
-
-int WindowRenderBackend::height() const {
-  int w = 0, h = 0;
-  if (renderer_) sdl.GetRendererOutputSize(renderer_, &w, &h);
-  return h;
-}
-
-void WindowRenderBackend::Present() {
-  if (renderer_) sdl.RenderPresent(renderer_);
-}
-
-void WindowRenderBackend::ToggleFullscreen() {
-  if (!window_) return;
-  fullscreen_ = !fullscreen_;
-  sdl.SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 }  // namespace qr

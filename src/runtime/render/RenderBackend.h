@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "runtime/render/RenderTypes.h"
+#include "runtime/render/RendererChoice.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace qr {
 
@@ -22,8 +24,9 @@ class IRenderBackend {
   // Output size in pixels.
   virtual int width() const = 0;
   virtual int height() const = 0;
-  // Clears to black and executes the list.
-  virtual void Draw(const DrawList& list) = 0;
+  // Makes the picture the list's. True when the picture changed (there is something to present); a backend that
+  // draws incrementally draws nothing for a list that shows what the last one showed.
+  virtual bool Draw(const DrawList& list) = 0;
   // Shows the frame (the window) or nothing (offscreen).
   virtual void Present() = 0;
   // The last frame's pixels as 0xAARRGGBB, row by row from the top; false if the backend cannot read back.
@@ -31,32 +34,61 @@ class IRenderBackend {
   virtual bool SavePng(const std::string& file, std::string& error) = 0;
 };
 
+// What the last Draw did (tests and benchmarks look).
+struct FrameDrawStats {
+  bool changed = false;       // the picture changed
+  bool whole = false;         // all of it was drawn again (else only the changed rectangles)
+  int ops = 0;                // drawing operations the list resolved to, hidden ones left out
+  int opsDrawn = 0;           // of which were drawn this frame (the static layer's not counted)
+  int staticOps = 0;          // operations held in the static layer (0: none)
+  bool staticLayerBuilt = false;
+  long long pixelsChanged = 0;  // area of the rectangles drawn again
+  int rectangles = 0;           // how many
+  int rasterised = 0;           // sprite rasters made this frame
+};
+
 // The SDL drawing both backends share: sprite rasters cached per (sprite, pixel size), text cached per string and
 // style, textures owned by the SDL renderer they were made for.
+//
+// Incremental drawing (the window's; offscreen when asked): a list equal to the last one draws nothing; what stays
+// the same at the bottom of the picture for a while (sky, backgrounds, the level's platforms) is drawn once into a
+// static layer and copied from there; an output that keeps its pixels between frames (the software renderer's) is
+// drawn again only inside the rectangles where something changed. Every pixel comes out as a whole redraw would make
+// it: the static layer holds exactly what the first operations drew, and each operation drawn again is drawn whole.
 class SdlRenderBackend : public IRenderBackend {
  public:
   ~SdlRenderBackend() override;
-  void Draw(const DrawList& list) override;
+  bool Draw(const DrawList& list) override;
   bool ReadPixels(std::vector<uint32_t>& out) override;
   bool SavePng(const std::string& file, std::string& error) override;
   // Textures currently cached (tests check that sizes are reused, not rasterised every frame).
   size_t cachedTextures() const;
   // The data folder whose fonts/ is looked in first for the text fonts.
-  void SetDataFolder(std::filesystem::path dataDir) { dataDir_ = std::move(dataDir); }
+  void SetDataFolder(std::filesystem::path dataDir);
+  void SetIncremental(bool on);
+  bool incremental() const;
+  // The next Draw draws the whole picture (the window's content was lost).
+  void Invalidate();
+  const FrameDrawStats& lastFrame() const;
 
  protected:
-  SdlRenderBackend() = default;
-  void Attach(SDL_Renderer* renderer);
+  SdlRenderBackend();
+  // keepsPicture: the output holds its pixels from one frame to the next, so changes can be drawn alone.
+  // pixelFormat: the output's (SDL_PixelFormatEnum), which the static layer is made in.
+  void Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_t pixelFormat);
+  // Drops every texture and the picture (before the renderer goes).
   void ReleaseTextures();
+  // The rectangles the last Draw changed; all of the output when `whole`.
+  const std::vector<SDL_Rect>& changedRects(bool& whole) const;
   SDL_Renderer* renderer_ = nullptr;
 
  private:
-  struct Cache;
-  std::unique_ptr<Cache> cache_;
-  std::filesystem::path dataDir_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
-// Draws into a software surface; works with no video driver at all.
+// Draws into a software surface; works with no video driver at all. Draws every frame whole unless made
+// incremental.
 class OffscreenRenderBackend final : public SdlRenderBackend {
  public:
   OffscreenRenderBackend(int width, int height);
@@ -74,24 +106,57 @@ class OffscreenRenderBackend final : public SdlRenderBackend {
   std::string error_;
 };
 
-// A resizable desktop window with a vsynced renderer; the screen saver stays off while it is open.
+struct WindowSetup {
+  std::string title = "Quillory";
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  bool resizable = true;
+  RendererRequest renderer = RendererRequest::Automatic;
+};
+
+// A desktop window, made once at its final size and kept hidden until its first picture is drawn. Drawn by SDL's
+// software renderer straight into the window's own pixels (presenting only what changed) when the GL driver would
+// be a software rasteriser or when asked, else by the GPU renderer, vsynced. The screen saver stays off while it is
+// open.
 class WindowRenderBackend final : public SdlRenderBackend {
  public:
-  WindowRenderBackend(const std::string& title, int width, int height, bool fullscreen, bool resizable);
+  explicit WindowRenderBackend(const WindowSetup& setup);
   ~WindowRenderBackend() override;
   bool ok() const { return window_ != nullptr && renderer_ != nullptr; }
   const std::string& error() const { return error_; }
-  int width() const override;
-  int height() const override;
+  int width() const override { return width_; }
+  int height() const override { return height_; }
   void Present() override;
+  // Maps the window (once); the software renderer's first picture is drawn before, the GPU's after.
+  void Show();
+  bool shown() const { return shown_; }
+  // Something must be shown even if nothing was drawn (the window was just mapped, or uncovered).
+  bool wantsPresent() const { return presentWhole_; }
+  // The window's size changed: the software renderer's pixels are made again at the new size.
+  void SizeChanged();
+  // The window's content was lost (uncovered, restored): shown again whole at the next Present.
+  void Exposed();
   void ToggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
   SDL_Window* window() const { return window_; }
+  // What draws: the software renderer, or the GPU renderer (whose GL renderer string `description` names).
+  bool software() const { return software_; }
+  bool vsynced() const { return vsynced_; }
+  const std::string& description() const { return description_; }
 
  private:
+  bool MakeSoftwareRenderer();
+  bool MakeGpuRenderer(bool mayFallBack);
+  void ReadSize();
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;  // the SDL libraries loaded and the video subsystem is up, to be shut down again
   bool fullscreen_ = false;
+  bool shown_ = false;
+  bool software_ = true;
+  bool vsynced_ = false;
+  bool presentWhole_ = true;
+  int width_ = 0, height_ = 0;
+  std::string description_;
   std::string error_;
 };
 
@@ -100,7 +165,7 @@ class WindowRenderBackend final : public SdlRenderBackend {
 constexpr int kMaxRasterSide = 4096;
 
 // Rasterises an SVG text at the size (aspect kept, centred in the box); none with the reason on failure. Sizes
-// outside 1..kMaxRasterSide are refused.
+// outside 1..kMaxRasterSide are refused. Safe to call from several threads at once.
 SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::string& error);
 
 // The font file regular or bold text is drawn with: fonts/ in the data folder when the game brings its own, else

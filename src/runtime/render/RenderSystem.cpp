@@ -582,9 +582,9 @@ void RenderSystem::BuildDrawList(int w, int h, DrawList& out) {
   runPass(screen, nullptr);
 }
 
-void RenderSystem::Render(IRenderBackend& backend) {
+bool RenderSystem::Render(IRenderBackend& backend) {
   BuildDrawList(backend.width(), backend.height(), list_);
-  backend.Draw(list_);
+  return backend.Draw(list_);
 }
 
 }  // namespace qr

@@ -52,8 +52,8 @@ class RenderSystem : public EngineSystem {
   // The whole frame for an output of w x h pixels: letterbox black, each camera's background and sorted items,
   // then the screen-wide pass.
   void BuildDrawList(int w, int h, DrawList& out);
-  // Builds and draws into the backend (without presenting).
-  void Render(IRenderBackend& backend);
+  // Builds and draws into the backend (without presenting); true when the picture changed.
+  bool Render(IRenderBackend& backend);
 
   // Recomputes visibility against every camera and sends the notifications.
   void UpdateVisibility();

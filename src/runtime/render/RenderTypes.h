@@ -39,12 +39,14 @@ struct DrawCommand {
   bool flipX = false, flipY = false;
   int first = 0, count = 0;
   int text = -1;
+  bool operator==(const DrawCommand&) const = default;
 };
 
 struct DrawVertex {
   float x = 0, y = 0;
   Color color;
   float u = 0, v = 0;
+  bool operator==(const DrawVertex&) const = default;
 };
 
 enum class TextAnchor {
@@ -60,6 +62,7 @@ struct DrawText {
   Color color = Color::Black();
   Color outlineColor = Color::Black();
   int outlineWidth = 0;  // output pixels; 0 = no outline
+  bool operator==(const DrawText&) const = default;
 };
 
 struct DrawList {
@@ -71,6 +74,9 @@ struct DrawList {
     vertices.clear();
     texts.clear();
   }
+  // Two lists that draw the same picture command for command (a backend draws nothing for a frame equal to the
+  // last one it drew).
+  bool operator==(const DrawList&) const = default;
 };
 
 }  // namespace qr

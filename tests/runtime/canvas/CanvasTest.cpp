@@ -9,6 +9,7 @@
 #include "runtime/canvas/Image.h"
 #include "runtime/canvas/RectTransform.h"
 #include "runtime/canvas/Text.h"
+#include "runtime/render/TextMetrics.h"
 
 using namespace qr;
 using render_test::At;
@@ -246,6 +247,68 @@ TEST(CanvasDrawing, LabelDrawsItsTextInsideItsBoxWithAnOutline) {
   }
   EXPECT_GT(midDark, 0);
   EXPECT_EQ(edgeDark, 0);
+}
+
+// A one-line label with ellipsis set draws a text too long for its box cut at a whole character and ending in "…",
+// within the box; a text that fits, or a label without it, draws the whole text. `text` always keeps it whole.
+TEST(CanvasDrawing, ALabelWithAnEllipsisIsCutToItsBox) {
+  const std::string dots = "\xE2\x80\xA6";
+  const std::string umlauts = "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC"
+                              "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC";  // 18 x ü, two bytes each
+  struct Case {
+    const char* what;
+    std::string text;
+    bool ellipsis, wrap;
+    bool cut;
+  } cases[] = {
+      {"a text that fits is left alone", "Ada", true, false, false},
+      {"a long text is cut", "Quill Crew Quill Crew Quill Crew", true, false, true},
+      {"a cut never splits a character", umlauts, true, false, true},
+      {"without ellipsis it runs on", "Quill Crew Quill Crew Quill Crew", false, false, false},
+      {"a wrapping label wraps instead", "Quill Crew Quill Crew Quill Crew", true, true, false},
+  };
+  for (const Case& c : cases) {
+    UiStage s;
+    s.canvas->renderMode = RenderMode::ScreenSpaceOverlay;
+    auto* label = s.Element("label", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {200, 40})->gameObject()->AddComponent<Text>();
+    label->fontSize = 24;
+    label->ellipsis = c.ellipsis;
+    label->wrap = c.wrap;
+    label->text = c.text;
+    for (int round = 0; round < 2; ++round) {  // twice: the second draw comes from what the first measured
+      s.engine->SetScreenSize(1280, 720);
+      DrawList out;
+      RenderSystem::Of(*s.engine)->BuildDrawList(1280, 720, out);
+      ASSERT_EQ(out.texts.size(), 1u) << c.what;
+      const std::string& drawn = out.texts[0].text;
+      EXPECT_EQ(label->text, c.text) << c.what;
+      if (!c.cut) {
+        EXPECT_EQ(drawn, c.text) << c.what;
+        continue;
+      }
+      ASSERT_GT(drawn.size(), dots.size()) << c.what;
+      ASSERT_EQ(drawn.substr(drawn.size() - dots.size()), dots) << c.what;
+      const std::string kept = drawn.substr(0, drawn.size() - dots.size());
+      EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << c.what << ": the start of the text";
+      EXPECT_NE(static_cast<unsigned char>(c.text[kept.size()]) & 0xC0, 0x80) << c.what << ": at a character";
+      EXPECT_LE(TextMetrics::Width(testing_support::DataDir(), drawn, out.texts[0].fontSize, true), 200) << c.what;
+      EXPECT_GT(kept.size(), 4u) << c.what << ": as much as fits";
+    }
+  }
+  // A new text is measured again.
+  UiStage s;
+  s.canvas->renderMode = RenderMode::ScreenSpaceOverlay;
+  auto* label = s.Element("label", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {200, 40})->gameObject()->AddComponent<Text>();
+  label->ellipsis = true;
+  label->wrap = false;
+  label->text = "Quill Crew Quill Crew Quill Crew";
+  DrawList out;
+  RenderSystem::Of(*s.engine)->BuildDrawList(1280, 720, out);
+  label->text = "Bo";
+  out.Clear();
+  RenderSystem::Of(*s.engine)->BuildDrawList(1280, 720, out);
+  ASSERT_EQ(out.texts.size(), 1u);
+  EXPECT_EQ(out.texts[0].text, "Bo");
 }
 
 TEST(CanvasDrawing, HiddenThingsAreNotDrawn) {

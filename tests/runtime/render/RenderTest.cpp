@@ -9,6 +9,7 @@
 #include "runtime/render/RenderFixture.h"
 #include "runtime/RuntimeModules.h"
 #include "runtime/render/LineRenderer.h"
+#include "runtime/render/TextMetrics.h"
 
 using namespace qr;
 using render_test::At;
@@ -365,3 +366,33 @@ TEST(Render, EveryShippedSpriteLoads) {
 }
 
 }  // namespace
+
+// Fonts are closed past a few open sizes; one closed and opened again draws and measures as before.
+TEST(Render, TextIsTheSameAfterItsFontWasClosedAndOpenedAgain) {
+  const std::filesystem::path data = QUILLORY_TEST_DATA_DIR;
+  auto draw = [&](int size) {
+    OffscreenRenderBackend out(320, 80);
+    out.SetDataFolder(data);
+    DrawList list;
+    DrawText t;
+    t.text = "Bright ideas";
+    t.fontSize = size;
+    t.color = Color::White();
+    list.texts.push_back(t);
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Text;
+    c.w = 320, c.h = 80;
+    c.text = 0;
+    list.commands.push_back(c);
+    out.Draw(list);
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(out.ReadPixels(px));
+    return px;
+  };
+  const std::vector<uint32_t> first = draw(23);
+  const float width = TextMetrics::Width(data, "Bright ideas", 23, false);
+  ASSERT_GT(width, 0);
+  for (int size = 30; size < 60; ++size) draw(size);
+  EXPECT_EQ(draw(23), first);
+  EXPECT_EQ(TextMetrics::Width(data, "Bright ideas", 23, false), width);
+}
