@@ -16,6 +16,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "runtime/SharedLibrary.h"
+
 namespace quill {
 
 namespace {
@@ -24,13 +26,42 @@ constexpr size_t kMaxAnswer = 8u << 20;
 
 bool Loopback(const std::string& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
 
+// OpenSSL is opened at the first HTTPS request, not at program start: libssl and libcrypto are large to load and
+// relocate, and most runs (every headless level, every test) never reach an online leaderboard.
+#define QUILL_TLS_FUNCTIONS(X)                                                                                        \
+  X(, TLS_client_method) X(, SSL_CTX_new) X(, SSL_CTX_ctrl) X(, SSL_CTX_set_default_verify_paths)                    \
+  X(, SSL_CTX_set_verify) X(, SSL_new) X(, SSL_free) X(, SSL_set_fd) X(, SSL_ctrl) X(, SSL_set1_host)                \
+  X(, SSL_connect) X(, SSL_shutdown) X(, SSL_write) X(, SSL_read) X(, SSL_get_error) X(, ERR_get_error)               \
+  X(, ERR_error_string_n)
+struct TlsFunctions {
+  QUILL_TLS_FUNCTIONS(QR_DECLARE_FUNCTION)
+};
+TlsFunctions tls;
+
+bool Bind(const qr::SharedLibrary& library, TlsFunctions& table, std::string& error) {
+  return true QUILL_TLS_FUNCTIONS(QR_BIND_FUNCTION);
+}
+
+bool LoadTls(std::string& error) {
+  static qr::LoadOnce once;
+  return once.Run(
+      [](std::string& failure) {
+        static qr::SharedLibrary library;  // libcrypto comes with it
+        TlsFunctions table;
+        if (!library.Open({"libssl.so.3", "libssl.so"}, failure) || !Bind(library, table, failure)) return false;
+        tls = table;
+        return true;
+      },
+      error);
+}
+
 SSL_CTX* TlsContext() {
   static SSL_CTX* ctx = [] {
-    SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+    SSL_CTX* c = tls.SSL_CTX_new(tls.TLS_client_method());
     if (c) {
-      SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION);
-      SSL_CTX_set_default_verify_paths(c);
-      SSL_CTX_set_verify(c, SSL_VERIFY_PEER, nullptr);
+      tls.SSL_CTX_ctrl(c, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);  // SSL_CTX_set_min_proto_version
+      tls.SSL_CTX_set_default_verify_paths(c);
+      tls.SSL_CTX_set_verify(c, SSL_VERIFY_PEER, nullptr);
     }
     return c;
   }();
@@ -42,8 +73,8 @@ class Connection {
  public:
   ~Connection() {
     if (ssl_) {
-      SSL_shutdown(ssl_);
-      SSL_free(ssl_);
+      tls.SSL_shutdown(ssl_);
+      tls.SSL_free(ssl_);
     }
     if (fd_ >= 0) close(fd_);
   }
@@ -77,19 +108,24 @@ class Connection {
     const int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (!at.tls) return true;
+    if (std::string why; !LoadTls(why)) {
+      error = "TLS is not available: " + why;
+      return false;
+    }
     SSL_CTX* ctx = TlsContext();
-    if (!ctx || !(ssl_ = SSL_new(ctx))) return Tls("TLS is not available", error);
-    SSL_set_fd(ssl_, fd_);
-    SSL_set_tlsext_host_name(ssl_, at.host.c_str());
-    SSL_set1_host(ssl_, at.host.c_str());
-    if (SSL_connect(ssl_) != 1) return Tls("TLS handshake with " + at.host + " failed", error);
+    if (!ctx || !(ssl_ = tls.SSL_new(ctx))) return Tls("TLS is not available", error);
+    tls.SSL_set_fd(ssl_, fd_);
+    // SSL_set_tlsext_host_name
+    tls.SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(at.host.c_str()));
+    tls.SSL_set1_host(ssl_, at.host.c_str());
+    if (tls.SSL_connect(ssl_) != 1) return Tls("TLS handshake with " + at.host + " failed", error);
     return true;
   }
 
   bool Write(const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
-      const int n = ssl_ ? SSL_write(ssl_, data.data() + sent, static_cast<int>(data.size() - sent))
+      const int n = ssl_ ? tls.SSL_write(ssl_, data.data() + sent, static_cast<int>(data.size() - sent))
                          : static_cast<int>(send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL));
       if (n < 0 && !ssl_ && errno == EINTR) continue;
       if (n <= 0) return false;
@@ -102,10 +138,10 @@ class Connection {
   bool ReadAll(std::string& out) {
     char buf[16384];
     while (true) {
-      const int n = ssl_ ? SSL_read(ssl_, buf, sizeof buf) : static_cast<int>(read(fd_, buf, sizeof buf));
+      const int n = ssl_ ? tls.SSL_read(ssl_, buf, sizeof buf) : static_cast<int>(read(fd_, buf, sizeof buf));
       if (n < 0 && !ssl_ && errno == EINTR) continue;
       if (n == 0) return true;
-      if (n < 0) return ssl_ && SSL_get_error(ssl_, n) == SSL_ERROR_ZERO_RETURN;
+      if (n < 0) return ssl_ && tls.SSL_get_error(ssl_, n) == SSL_ERROR_ZERO_RETURN;
       out.append(buf, static_cast<size_t>(n));
       if (out.size() > kMaxAnswer) return false;
     }
@@ -113,9 +149,9 @@ class Connection {
 
  private:
   bool Tls(const std::string& what, std::string& error) {
-    const unsigned long e = ERR_get_error();
+    const unsigned long e = tls.ERR_get_error();
     char reason[256] = "";
-    if (e) ERR_error_string_n(e, reason, sizeof reason);
+    if (e) tls.ERR_error_string_n(e, reason, sizeof reason);
     error = what + (e ? std::string(": ") + reason : std::string());
     return false;
   }

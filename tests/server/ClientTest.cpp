@@ -1,6 +1,10 @@
 // The game's online client against a real server on loopback: a level played as in a window (menu first, frames of
 // uneven length) and its score posted with the recording the game kept; sign-in made and reused; every failure
 // completing as not successful; every completion on the main thread, from Poll.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 #include "runtime/Replay.h"
 #include "server/LevelScore.h"
 #include "services/HttpGamesClient.h"
+#include "services/HttpTransport.h"
 #include "services/LevelInputRecorder.h"
 #include "support/TestSupport.h"
 
@@ -200,6 +205,40 @@ TEST_F(Client, EveryFailureCompletesAsNotSuccessful) {
   EXPECT_EQ(loads, 0);
   EXPECT_EQ(signIn, 0);
   
+}
+
+// OpenSSL is opened at the first https request: such a request reaches a TLS handshake (here with something on
+// loopback that does not speak TLS), never "TLS is not available".
+TEST(HttpRequest, HttpsOpensTheTlsLibraryOnFirstUse) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  std::thread answer([listener] {
+    for (int i = 0; i < 2; ++i) {
+      const int c = accept(listener, nullptr, nullptr);
+      if (c < 0) return;
+      const char text[] = "HTTP/1.1 200 OK\r\n\r\nnot TLS at all";
+      (void)!write(c, text, sizeof text - 1);
+      close(c);
+    }
+  });
+  quill::HttpAddress at;
+  at.tls = true;
+  at.host = "127.0.0.1";
+  at.port = ntohs(addr.sin_port);
+  for (int i = 0; i < 2; ++i) {
+    const quill::HttpAnswer a = quill::HttpRequest(at, "GET", "/", "", {}, 5000);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.error.rfind("TLS handshake with 127.0.0.1 failed", 0), 0u) << a.error;
+  }
+  answer.join();
+  close(listener);
 }
 
 TEST(HttpAddress, TakesHttpsAnywhereAndPlainHttpOnlyOnThisMachine) {
