@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     threads.emplace_back([&, i] {
       httplib::Client client("127.0.0.1", port);
       client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
       client.set_read_timeout(30, 0);
       const Player& me = players[static_cast<size_t>(i)];
       const httplib::Headers auth = {{"Authorization", "Bearer " + me.token}};

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "server/Crypto.h"
 
@@ -82,8 +83,13 @@ ScoreServer::ScoreServer(Storage& storage, VerifierPool& verifier, GameFacts fac
 ScoreServer::~ScoreServer() = default;
 
 int ScoreServer::Bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host.c_str());
-  return http_->bind_to_port(host.c_str(), port) ? port : -1;
+  const int bound = port == 0 ? http_->bind_to_any_port(host.c_str())
+                              : (http_->bind_to_port(host.c_str(), port) ? port : -1);
+  // The library listens with a queue of five waiting connections: two hundred players arriving together would
+  // have their connections dropped and retried a second or more later. Listening again on the bound socket widens
+  // the queue to the system's limit.
+  if (bound > 0 && listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
+  return bound;
 }
 
 bool ScoreServer::Serve(int threads) {
@@ -101,6 +107,13 @@ bool ScoreServer::KnownLevel(const std::string& level) const {
 void ScoreServer::Routes() {
   httplib::Server& s = *http_;
   s.set_payload_max_length(limits_.maxBody);
+  // Replies are written in more than one piece; without this, the second waits for the client's delayed
+  // acknowledgement (some 40 ms) on a kept-alive connection.
+  s.set_tcp_nodelay(true);
+  s.set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listenSocket_ = static_cast<int>(sock);
+  });
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
   auto send = [](httplib::Response& res, const ScoreServer::Reply& r) {

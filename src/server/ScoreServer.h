@@ -61,6 +61,7 @@ class ScoreServer {
   GameFacts facts_;
   ServerLimits limits_;
   std::unique_ptr<httplib::Server> http_;
+  int listenSocket_ = -1;  // the socket the library bound, so its queue of waiting connections can be widened
   struct Bucket {
     double tokens = 0;
     std::chrono::steady_clock::time_point at;
