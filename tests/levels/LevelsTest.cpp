@@ -421,6 +421,9 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
       {"Level4", 0xfe8afd93cd28dd9aull, 0x1bf574aacef25c8cull},
       {"Level5", 0xc362f05023e643a6ull, 0x28097d13f0afd50ull},
       {"Level6", 0x6eb91ef1476d480aull, 0xe857a7bf17f10989ull},
+      {"Level7", 0xe1ec0cecc33e1aa2ull, 0x655a6ec58b623779ull},
+      {"Level8", 0x56c0afda309f747eull, 0x495c919425d963e6ull},
+      {"Level9", 0x512a4ece2a1b61d5ull, 0xbe95c8d64c759a85ull},
   };
   auto fnv = [](uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
