@@ -318,6 +318,11 @@ TEST(BadInput, RecordingIsWrittenWhole) {
 // Progress kept in a folder that may not be written is read, and the main menu tells the player that new progress
 // will not be kept; with a store it can write, the menu says nothing.
 TEST(BadInput, MainMenuTellsWhenProgressWillNotBeKept) {
+  // The child that runs as "nobody" reads the game data from a copy it may read: the checkout may sit in a home
+  // folder only its owner can enter.
+  const fs::path data = testing_support::TempDir("menu-notice-data");
+  fs::copy(testing_support::DataDir(), data, fs::copy_options::recursive);
+  rt_test::ShareWithChild(data);
   for (bool readOnly : {true, false}) {
     SCOPED_TRACE(readOnly ? "read-only" : "writable");
     fs::path dir = testing_support::TempDir("menu-notice");
@@ -326,12 +331,13 @@ TEST(BadInput, MainMenuTellsWhenProgressWillNotBeKept) {
       s.SetInt("Level 0", 1);
       ASSERT_TRUE(s.Save());
     }
+    rt_test::ShareWithChild(dir);
     if (readOnly) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
     const std::string shown = rt_test::InChild(
         [&] {
 
           qr::EngineConfig config;
-          config.dataDir = testing_support::DataDir();
+          config.dataDir = data;
           config.settingsDir = dir;
           qr::Engine engine(config);
           qr::InstallRuntimeSystems(engine);
@@ -346,6 +352,7 @@ TEST(BadInput, MainMenuTellsWhenProgressWillNotBeKept) {
     fs::remove_all(dir);
     EXPECT_EQ(shown, readOnly ? "1:New progress will not be kept: the settings folder may not be written." : "1:");
   }
+  fs::remove_all(data);
 }
 
 }  // namespace

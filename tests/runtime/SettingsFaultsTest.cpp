@@ -103,6 +103,7 @@ TEST(SettingsFaults, EachSaysWhatItDoesInOneLine) {
     SCOPED_TRACE(c.name);
     fs::path dir = testing_support::TempDir("settings-faults");
     c.prepare(dir);
+    rt_test::ShareWithChild(dir);
     std::string text = rt_test::InChild([&] { return Open(dir).dump(); }, c.unprivileged);
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     nlohmann::json r = nlohmann::json::parse(text, nullptr, false);

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 namespace rt_test {
 
@@ -38,6 +40,20 @@ inline std::string InChild(const std::function<std::string()>& body, bool unpriv
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "<child failed>";
   return out;
+}
+
+// Lets the unprivileged child read `path` and everything below it, whatever umask made them: a test that means a
+// folder to be read-only must not have it unreadable by accident (a umask of 077 makes every file the test writes
+// private to root). Only read and search rights are added; write rights stay as the test set them.
+inline void ShareWithChild(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto readable = fs::perms::group_read | fs::perms::others_read;
+  const auto searchable = readable | fs::perms::group_exec | fs::perms::others_exec;
+  fs::permissions(path, fs::is_directory(path, ec) ? searchable : readable, fs::perm_options::add, ec);
+  if (!fs::is_directory(path, ec)) return;
+  for (const auto& entry : fs::recursive_directory_iterator(path, ec))
+    fs::permissions(entry.path(), entry.is_directory(ec) ? searchable : readable, fs::perm_options::add, ec);
 }
 
 }  // namespace rt_test
