@@ -323,6 +323,10 @@ TEST(BadInput, MainMenuTellsWhenProgressWillNotBeKept) {
   const fs::path data = testing_support::TempDir("menu-notice-data");
   fs::copy(testing_support::DataDir(), data, fs::copy_options::recursive);
   rt_test::ShareWithChild(data);
+  if (!rt_test::ChildCanReach(data / "project.json")) {
+    fs::remove_all(data);
+    GTEST_SKIP() << "an unprivileged user cannot reach " << data << " on this machine";
+  }
   for (bool readOnly : {true, false}) {
     SCOPED_TRACE(readOnly ? "read-only" : "writable");
     fs::path dir = testing_support::TempDir("menu-notice");

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,6 +105,13 @@ TEST(SettingsFaults, EachSaysWhatItDoesInOneLine) {
     fs::path dir = testing_support::TempDir("settings-faults");
     c.prepare(dir);
     rt_test::ShareWithChild(dir);
+    if (c.unprivileged && !rt_test::ChildCanReach(dir)) {
+      // The other cases still run; this one cannot tell a read-only folder from an unreachable one here.
+      std::printf("skipped \"%s\": an unprivileged user cannot reach %s on this machine\n", c.name, dir.c_str());
+      fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+      fs::remove_all(dir);
+      continue;
+    }
     std::string text = rt_test::InChild([&] { return Open(dir).dump(); }, c.unprivileged);
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
     nlohmann::json r = nlohmann::json::parse(text, nullptr, false);

@@ -56,4 +56,14 @@ inline void ShareWithChild(const std::filesystem::path& path) {
     fs::permissions(entry.path(), entry.is_directory(ec) ? searchable : readable, fs::perm_options::add, ec);
 }
 
+// Whether the unprivileged child can reach `path` at all. Some roots cannot be searched by anybody but their owner
+// (a chroot made in a private folder): there a read-only folder cannot be told from an unreachable one, and the
+// tests that need the difference skip.
+inline bool ChildCanReach(const std::filesystem::path& path) {
+  const std::string p = path.string();
+  std::error_code ec;
+  const int mode = std::filesystem::is_directory(path, ec) ? R_OK | X_OK : R_OK;
+  return InChild([&] { return std::string(access(p.c_str(), mode) == 0 ? "yes" : "no"); }, true) == "yes";
+}
+
 }  // namespace rt_test
