@@ -309,7 +309,7 @@ void HttpGamesClient::LoadScores(const std::string& board, int maxEntries,
           if (e.is_object() && e.value("player", int64_t{0}) == *player) page.player = EntryOf(e);
       ok = around.status == 200 || around.status == 404;  // 404: no score of theirs on this board yet
     }
-    return [this, ok, page = std::move(page), why = Why(top), done] {
+    return [ok, page = std::move(page), why = Why(top), done] {
       if (!ok) qr::Log::Warning("HttpGamesClient: cannot read the leaderboard: " + why);
       if (done) done(ok, page);
     };
