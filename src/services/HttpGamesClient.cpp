@@ -290,7 +290,7 @@ void HttpGamesClient::LoadScores(const std::string& board, int maxEntries,
   const HttpAddress at = server_;
   const int timeout = timeoutMilliseconds;
   const int limit = std::clamp(maxEntries, 1, 100);
-  Run([this, board, level, player, at, timeout, limit, done]() -> std::function<void()> {
+  Run([board, level, player, at, timeout, limit, done]() -> std::function<void()> {
     qr::LeaderboardPage page;
     page.board = board;
     if (level.empty()) return [done, page] { if (done) done(false, page); };
