@@ -45,12 +45,10 @@ bool LadderBehavior::IsPlaceable() {
   if (!world) return false;
 
   const qr::Vector3 at = transform()->position();
-  world->OverlapBox({at.x, at.y}, HalfSpriteSize(), 0, PlacingCheckLayerMask, hits_);
-  for (qr::Collider2D* c : hits_)
-    if (IsForeign(c)) {
-      Show(NotPlaceableSprite);
-      return false;
-    }
+  if (ForeignInBox(*world, {at.x, at.y}, HalfSpriteSize(), PlacingCheckLayerMask)) {
+    Show(NotPlaceableSprite);
+    return false;
+  }
 
   const qr::Vector3 foot = bottom->position();
   world->OverlapCircle({foot.x, foot.y}, checkRadius, BottomTopMask, hits_);

@@ -1,5 +1,7 @@
 #include "placement/PlaceableTool.h"
 
+#include <algorithm>
+
 #include "runtime/Engine.h"
 #include "runtime/physics/Collider2D.h"
 #include "runtime/physics/PhysicsWorld.h"
@@ -45,6 +47,11 @@ qr::Vector2 PlaceableTool::HalfSpriteSize() const {
   if (!r) return {};
   // The box is as wide as the bounds' half-width: half the sprite, centred on the tool.
   return r->bounds().extents;
+}
+
+bool PlaceableTool::ForeignInBox(qr::PhysicsWorld& world, qr::Vector2 center, qr::Vector2 half, const qr::LayerMask& mask) {
+  world.OverlapBox(center, half, 0, mask, hits_);
+  return std::any_of(hits_.begin(), hits_.end(), [&](const qr::Collider2D* c) { return IsForeign(c); });
 }
 
 qr::PhysicsWorld* PlaceableTool::World() const { return engine().GetSystem<qr::PhysicsWorld>(); }

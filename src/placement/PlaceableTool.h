@@ -13,6 +13,7 @@
 namespace qr {
 class Collider2D;
 class PhysicsWorld;
+struct LayerMask;
 class SpriteRenderer;
 }  // namespace qr
 
@@ -53,6 +54,9 @@ class PlaceableTool : public qr::Component, public IPlaceable {
   // The box centred on `center`, at angle 0, half as wide and half as high as the sprite's world bounds: the
   // clearance and free-cell tests. Zero size without a sprite.
   qr::Vector2 HalfSpriteSize() const;
+  // Whether a foreign collider in `mask` overlaps the unturned box of half-size `half` centred on `center`: the
+  // clearance and free-cell tests every tool kind makes.
+  bool ForeignInBox(qr::PhysicsWorld& world, qr::Vector2 center, qr::Vector2 half, const qr::LayerMask& mask);
   qr::PhysicsWorld* World() const;
   // Query results land here; one list per tool, reused by every test.
   std::vector<qr::Collider2D*> hits_;

@@ -30,9 +30,7 @@ bool StopperBehavior::IsPlaceable() {
 
   const qr::Vector3 at = transform()->position();
   const qr::Vector2 box = HalfSpriteSize();
-  world->OverlapBox({at.x, at.y}, box, 0, PlacingCheckLayerMask, hits_);
-  for (qr::Collider2D* c : hits_)
-    if (IsForeign(c)) return refuse();
+  if (ForeignInBox(*world, {at.x, at.y}, box, PlacingCheckLayerMask)) return refuse();
 
   const qr::Vector3 foot = bottom->position();
   world->OverlapCircle({foot.x, foot.y}, checkRadius, PlacementLayerMask, hits_);
@@ -51,9 +49,7 @@ bool StopperBehavior::IsPlaceable() {
   if (!supported) return refuse();
 
   // The placing offset is zero, so the clearance box is the snapped grid cell itself.
-  world->OverlapBox({at.x, at.y}, box, 0, PlacementLayerMask, hits_);
-  for (qr::Collider2D* c : hits_)
-    if (IsForeign(c)) return refuse();
+  if (ForeignInBox(*world, {at.x, at.y}, box, PlacementLayerMask)) return refuse();
 
   Show(PlacingSprite);
   return true;

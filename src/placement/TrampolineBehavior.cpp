@@ -39,9 +39,7 @@ bool TrampolineBehavior::IsPlaceable() {
 
   const qr::Vector3 at = transform()->position();
   const qr::Vector2 box = HalfSpriteSize();
-  world->OverlapBox({at.x, at.y}, box, 0, PlacingCheckLayerMask, hits_);
-  for (qr::Collider2D* c : hits_)
-    if (IsForeign(c)) return refuse();
+  if (ForeignInBox(*world, {at.x, at.y}, box, PlacingCheckLayerMask)) return refuse();
 
   const qr::Vector3 foot = bottom->position();
   world->OverlapCircle({foot.x, foot.y}, checkRadius, PlacementLayerMask, hits_);
@@ -58,9 +56,7 @@ bool TrampolineBehavior::IsPlaceable() {
   if (!supported) return refuse();
 
   const qr::Vector2 cell{at.x - PlacingOffset.x, at.y - PlacingOffset.y};
-  world->OverlapBox(cell, box, 0, PlacementLayerMask, hits_);
-  for (qr::Collider2D* c : hits_)
-    if (IsForeign(c)) return refuse();
+  if (ForeignInBox(*world, cell, box, PlacementLayerMask)) return refuse();
 
   Show(PlacingSprite);
   return true;
