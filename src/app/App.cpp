@@ -349,6 +349,7 @@ int Run(const AppOptions& o, const char* argv0) {
     w.width = o.width;
     w.height = o.height;
     w.record = o.recordFile.empty() ? nullptr : &recording;
+    w.play = o.replayFile.empty() ? nullptr : &replay;
     w.maxFrames = length;
     std::string error;
     if (!qr::RunWindowed(engine, w, error)) {

@@ -39,6 +39,9 @@ struct WindowOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   Replay* record = nullptr;  // --record: filled with the input of this run, as a replay, when the window closes
+  // --replay: the replay whose input this run plays. Its frames last what it says (its "dt" lines, else a fixed
+  // step), not what the display takes, so that a replay plays in a window as it does headless.
+  const Replay* play = nullptr;
   long long maxFrames = -1;  // -1 = until the window closes
   RendererRequest renderer = RendererRequest::Automatic;
 };

@@ -184,6 +184,10 @@ bool RunWindowed(Engine& engine, const WindowOptions& options, std::string& erro
     last = now;
     // Whole microseconds: the replay's decimal text then reads back as exactly the same double.
     dt = std::max(1.0, std::round(dt * 1e6)) / 1e6;
+    if (options.play) {
+      const auto given = options.play->frameDeltas.find(frame);
+      dt = given != options.play->frameDeltas.end() ? given->second : engine.time().FixedDeltaTime();
+    }
     if (recording) record.frameDeltas[frame] = dt;
     engine.Frame(dt);
     if (frame == 0) record.scene = engine.ActiveSceneName();
