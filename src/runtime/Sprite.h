@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,26 @@ struct SpriteBorder {
   bool operator==(const SpriteBorder&) const = default;
 };
 
+// A number no other sprite of this process has had: not one made later where a freed one was, nor a copy (which
+// may be changed). The drawing keeps what it rasterised for a picture under it, never under its address.
+class SpriteSerial {
+ public:
+  SpriteSerial() : value_(Next()) {}
+  SpriteSerial(const SpriteSerial&) : value_(Next()) {}
+  SpriteSerial& operator=(const SpriteSerial&) {
+    value_ = Next();
+    return *this;
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  static uint64_t Next() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+  }
+  uint64_t value_;
+};
+
 // A picture: an SVG file from data/sprites/, drawn at whatever pixel size it covers on screen. The drawing module
 // registers the loader and rasterises (and caches) it per size.
 struct Sprite {
@@ -24,6 +46,7 @@ struct Sprite {
   float width = 1, height = 1;  // size in world units
   Vector2 pivot{0.5f, 0.5f};    // 0..1 inside the picture, (0.5, 0.5) = centre
   SpriteBorder border;          // from the file's data-border, in world units
+  SpriteSerial serial;
 };
 
 // Something an animation can tint or re-picture (sprite renderers, UI images).

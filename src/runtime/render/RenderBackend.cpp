@@ -424,14 +424,18 @@ struct TextureEntry {
   bool released = false;  // let go while the static layer holds its picture; made again, same serial, if drawn
 };
 
+// A raster of a sprite at a size. Told apart by the sprite's serial: the pointer is only for reaching the sprite
+// while a frame draws it.
 struct SpriteKey {
   const Sprite* sprite;
+  uint64_t serial;
   int w, h;
-  bool operator==(const SpriteKey&) const = default;
+  SpriteKey(const Sprite* s, int w, int h) : sprite(s), serial(s->serial.value()), w(w), h(h) {}
+  bool operator==(const SpriteKey& o) const { return serial == o.serial && w == o.w && h == o.h; }
 };
 struct SpriteKeyHash {
   size_t operator()(const SpriteKey& k) const {
-    return std::hash<const void*>()(k.sprite) ^ (static_cast<size_t>(k.w) * 0x9E3779B97F4A7C15ull) ^
+    return std::hash<uint64_t>()(k.serial) ^ (static_cast<size_t>(k.w) * 0x9E3779B97F4A7C15ull) ^
            (static_cast<size_t>(k.h) << 32);
   }
 };
@@ -556,7 +560,7 @@ struct SdlRenderBackend::Impl {
   std::unordered_map<TextKey, TextEntry, TextKeyHash, TextKeyEq> texts;
   std::unordered_map<ScaledKey, TextureEntry, ScaledKeyHash> scaled;
   static constexpr long long kForgetScaledAfter = 60;  // a sprite that keeps changing size leaves one a frame
-  std::unordered_set<const Sprite*> broken;  // told once per sprite
+  std::unordered_set<uint64_t> broken;  // serials of the sprites told of, once each
   uint32_t serials = 0;
   long long draws = 0;
 
@@ -564,6 +568,9 @@ struct SdlRenderBackend::Impl {
   std::vector<Op> ops, lastOps;
   std::vector<SDL_Vertex> verts, lastVerts;
   DrawList lastList;
+  // The serials of the sprites lastList drew, one per command (0: none): a sprite made where a freed one was has
+  // the same pointer in an equal list.
+  std::vector<uint64_t> lastSerials, serialsNow;
   bool pictureValid = false;
   int pictureW = 0, pictureH = 0;
 
@@ -690,6 +697,7 @@ void SdlRenderBackend::ReleaseTextures() {
   m.ops.clear();
   m.lastOps.clear();
   m.lastList.Clear();
+  m.lastSerials.clear();
 }
 
 size_t SdlRenderBackend::cachedTextures() const {
@@ -725,7 +733,7 @@ std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash>::iterator SdlRenderBa
     const SpriteKey& key, SDL_Surface* s, const std::string& error) {
   SDL_Texture* t = s ? sdl.CreateTextureFromSurface(renderer, s) : nullptr;
   if (s) sdl.FreeSurface(s);
-  if (!t && broken.insert(key.sprite).second)
+  if (!t && broken.insert(key.serial).second)
     Log::Warning("sprite " + key.sprite->path + ": " + (error.empty() ? std::string(sdl.GetError()) : error));
   TextureEntry e;
   if (t) {
@@ -915,7 +923,7 @@ void SdlRenderBackend::Impl::CollectBackground(const DrawList& list, bool wait) 
   for (RasterJob& j : background.jobs) {
     const bool wanted = !sprites.count(j.key) && std::any_of(list.commands.begin(), list.commands.end(),
                                                              [&](const DrawCommand& c) {
-                                                               return c.sprite == j.key.sprite &&
+                                                               return c.sprite && c.sprite->serial.value() == j.key.serial &&
                                                                       c.rasterW == j.key.w && c.rasterH == j.key.h;
                                                              });
     if (wanted) AddSprite(j.key, j.surface, j.error);
@@ -1412,9 +1420,16 @@ bool SdlRenderBackend::Draw(const DrawList& list) {
   m.renderer = renderer_;
   const int w = width(), h = height();
   const bool sameSize = m.pictureValid && w == m.pictureW && h == m.pictureH;
-  if (m.incremental && sameSize && list == m.lastList) return false;
+  if (m.incremental) {
+    m.serialsNow.clear();
+    for (const DrawCommand& c : list.commands) m.serialsNow.push_back(c.sprite ? c.sprite->serial.value() : 0);
+    if (sameSize && list == m.lastList && m.serialsNow == m.lastSerials) return false;
+  }
   ++m.draws;
-  if (m.incremental) m.lastList = list;
+  if (m.incremental) {
+    m.lastList = list;
+    std::swap(m.lastSerials, m.serialsNow);
+  }
   m.Resolve(list, w, h);
   const int n = static_cast<int>(m.ops.size());
   m.stats.ops = n;

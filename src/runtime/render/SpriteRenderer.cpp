@@ -55,11 +55,12 @@ Bounds SpriteRenderer::bounds() const {
   Transform* t = transform();
   Vector2 size = drawnSize();
   const unsigned long long stamp = t->worldStamp();
-  if (stamp == boundsStamp_ && sprite.Get() == boundsSprite_ && size.x == boundsSize_.x && size.y == boundsSize_.y)
+  const uint64_t serial = sprite ? sprite->serial.value() : 0;
+  if (stamp == boundsStamp_ && serial == boundsSprite_ && size.x == boundsSize_.x && size.y == boundsSize_.y)
     return bounds_;
   bounds_ = WorkOutBounds(size);
   boundsStamp_ = stamp;
-  boundsSprite_ = sprite.Get();
+  boundsSprite_ = serial;
   boundsSize_ = size;
   return bounds_;
 }

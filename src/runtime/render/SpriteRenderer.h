@@ -57,7 +57,7 @@ class SpriteRenderer : public Renderer, public IAnimatedVisual {
   // The bounds as last worked out, and what they were worked out from: the visibility pass asks every renderer
   // every frame, and most of them have not moved.
   mutable unsigned long long boundsStamp_ = 0;
-  mutable const Sprite* boundsSprite_ = nullptr;
+  mutable uint64_t boundsSprite_ = 0;  // the sprite's serial (0: none)
   mutable Vector2 boundsSize_;
   mutable Bounds bounds_;
   Bounds WorkOutBounds(Vector2 drawnSize) const;

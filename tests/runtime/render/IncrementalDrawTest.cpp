@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -267,5 +268,53 @@ TEST(IncrementalDrawing, WhatAnOpaqueFillCoversIsNeitherDrawnNorRasterised) {
   out.Draw(open.list);
   EXPECT_EQ(out.lastFrame().rasterised, 3);  // the sky, and the marked square at 40 and at 50 pixels
 }
+
+TEST(IncrementalDrawing, ASpriteMadeWhereAFreedOneWasIsDrawnAsItself) {
+  // The texture cache outlives the sprites it drew: one made later at a freed one's address (or a copy that was
+  // changed) must not be shown with the other's raster.
+  auto svgOf = [](const char* fill) {
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="20" height="20" fill=")") +
+           fill + R"("/></svg>)";
+  };
+  auto centre = [](OffscreenRenderBackend& out) {
+    std::vector<uint32_t> px;
+    EXPECT_TRUE(out.ReadPixels(px));
+    return px[static_cast<size_t>(20) * kW + 20] & 0xFFFFFF;
+  };
+  for (bool incremental : {false, true}) {
+    SCOPED_TRACE(incremental ? "incremental" : "whole");
+    OffscreenRenderBackend out(kW, kH);
+    ASSERT_TRUE(out.ok()) << out.error();
+    out.SetIncremental(incremental);
+    std::optional<Sprite> slot;  // one place in memory for both sprites
+    slot.emplace();
+    slot->path = "test/red.svg";
+    slot->svg = svgOf("#FF0000");
+    Frame red;
+    red.Still();
+    red.Sprite(&*slot, 10, 10, 20, 20);
+    out.Draw(red.list);
+    EXPECT_EQ(centre(out), 0xFF0000u);
+
+    slot.reset();
+    slot.emplace();
+    slot->path = "test/green.svg";
+    slot->svg = svgOf("#00FF00");
+    Frame green;
+    green.Still();
+    green.Sprite(&*slot, 10, 10, 20, 20);
+    out.Draw(green.list);
+    EXPECT_EQ(centre(out), 0x00FF00u);
+
+    Sprite blue = *slot;  // a copy, then changed
+    blue.svg = svgOf("#0000FF");
+    Frame copied;
+    copied.Still();
+    copied.Sprite(&blue, 10, 10, 20, 20);
+    out.Draw(copied.list);
+    EXPECT_EQ(centre(out), 0x0000FFu);
+  }
+}
+
 
 }  // namespace
