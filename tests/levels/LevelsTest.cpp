@@ -83,7 +83,54 @@
 // idea boards; with the customer's right start connection instead of the line to the partner (the wrong line),
 // the ideas ride up and down again to x 1.8, and walk into the pit: 0 each time.
 //
+// The levels of pipes, progress and the network add these paces: an ordinary pipe's segment 1 s and its exit hop
+// 0.82 s, a turbo pipe's segment 0.5 s and its throw 0.52 s; a trampoline's hop onto the mat and its arc 1 s each
+// (2.06 s from the cell's edge to the landing). The level clock also stands while a progress step's explanation is
+// open (Level9's tutorial ends in frame 41, not 43), and runs on in build mode, which only pauses the game.
+//
+// Level7 ("Full Steam"): eight ideas dropped at x -8.6 onto the shelf (top -1). The pipe's mouth (x -8.35) takes
+// each as it lands; three segments (3.12 s with the start) carry it over the wall, it hops out to x -3.5 and walks
+// 1.38 units (1.74 s) to the trampoline in the cell x -2 to -1, which throws it across the hole onto the step
+// (landing at x 1.53) in 2.06 s; 0.16 units on (0.2 s) the turbo pipe takes it in, rushes it up in 1.04 s and throws
+// it onto the upper ledge (top 2) in 0.52 s; it walks 0.75 units (0.94 s) into the goal, its sensor 2.3 above the
+// floor line the goal counts from (-4): floor(6.3) = 6 grid heights, 70 points, 560 for all. The first release
+// comes at play; with the fall into the mouth (0.68 s) an idea takes 11.12 s. The clock shows (120 - 43 - 20) x
+// 0.02 = 1.14 s at play (the trampoline's explanation is open 20 frames); the last is released 10.5 s later: 1.14 +
+// 10.5 + 11.12 + 0.8 + 1 = 24.56 s. Without the trampoline the ideas fall through the hole (x -1 to 1) onto the
+// floor and walk into the gap (x 1 to 3): 0. A trampoline on the floor before the gap (cell x 0 to 1) throws them
+// over it, and they walk into the goal at floor level: 10 each.
+//
+// Level8 ("Piece by Piece"): eight ideas dropped at x -2.2 from y 3 onto the floor (top -4), no tool at the start;
+// the level explains each progress step when its piece arrives. The first idea takes the piece at x -1.2; its
+// explanation opens in frame 226 and "Got it" (frame 240) reveals the bridge (top -1, x 0 to 5.7) and gives one
+// ladder (step 1), dragged into the column x 0 to 1. The first climber takes the piece at x 2.5 on the bridge
+// (step 2, explained from frame 671, closed in frame 690): the upper ledge (top 2, x 3 to 5.7) appears and a second
+// ladder comes, placed by clicking (its explanation open from frame 701 to 720) in the column x 3 to 4. The ideas
+// climb both and walk into the goal six grid heights up: 70 each, 560; two steps, two elements revealed. The clock
+// stands 43 + 15 + 20 + 19 frames, so it shows (120 - 43) x 0.02 = 1.54 s at play and the level hands over to its
+// result 32.74 - 1.08 s after play, in frame 1757 (the last idea, released in frame 666, finishes in frame 1667: a
+// 1.14 s fall, 2.67 units of walking, both climbs with the one hold-back, the bridge's 2.98 units and the hops, 19.02
+// s of running game time and 48 frames of pauses): 1.54 + 31.66 = 33.2 s. Only closing the explanation: step 1
+// reveals the bridge and gives a ladder that nobody places; the ideas walk under the bridge into the goal at floor
+// level: 10 each, the ladder left. With that first ladder only, the second step still comes (two steps, two
+// reveals) and the ideas walk the bridge into the goal three grid heights up: 40 each.
+//
+// Level9 ("All Together"): eight ideas dropped at x -8.6 onto the shelf (top -1); they walk into the pipe's mouth
+// (x -7.75; 1.54 s with the fall), ride over the wall (3.12 s), hop out to x -2.67 (1 s) and walk into the trampoline
+// in the cell x -2 to -1 (0.7 s), which takes the piece lying there along and throws them across the hole onto the
+// landing (top -1; 2.3 s). The first idea's piece is step 1: 51 fixed steps later (frame 468) the customer on the
+// landing (x 4.5) is revealed and two connection tools come; both are dragged onto its start connections. The
+// ideas walk 1.17 units (1.46 s) to its left anchor (x 2.7), ride up to its top and down its right side to x 6.41
+// (1.32 s) and walk 1.19 units (1.48 s) into the goal, sensor 3.3 above its bottom: 40 each, 320; one step, one
+// element revealed. An idea takes 12.92 s; the clock shows (120 - 41) x 0.02 = 1.58 s at play: 1.58 + 10.5 +
+// 12.92 + 0.8 + 1 = 26.8 s. Without the trampoline the ideas fall through the hole onto the floor and walk into the
+// gap (x 2 to 4); with it but without the connections they walk into the acid barrel in front of the customer;
+// with only the left connection they ride up to the customer's top, let go there and drop into the barrel: 0 each
+// time, and in every case the piece is still taken and the customer revealed.
+//
 // Pausing changes none of it: the level clock runs on while paused, so only the play time grows.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +183,7 @@ struct Expected {
   std::vector<int> toolsPlaced;              // units placed, by tool index
   std::vector<int> toolsOnFinish;            // stock left at the end
   int playFrame;                             // the frame the solution presses play in
+  int progressSteps = 0, elementsRevealed = 0;
 };
 
 constexpr quill::IdeaOutcome Died(int slot) { return {slot, false, 0}; }
@@ -158,6 +206,9 @@ const Expected kLevels[] = {
     {"Level4", 8, 8, 0, 560, std::vector<int>(8, 70), 22.28, AllScored(8, 70), {1, 1, 0, 0}, kNoTools, 120},
     {"Level5", 8, 8, 0, 160, std::vector<int>(8, 20), 21.29, AllScored(8, 20), {2, 0, 0, 0}, kNoTools, 120},
     {"Level6", 8, 8, 0, 320, std::vector<int>(8, 40), 19.17, AllScored(8, 40), {0, 0, 2, 0}, kNoTools, 120},
+    {"Level7", 8, 8, 0, 560, std::vector<int>(8, 70), 24.56, AllScored(8, 70), {0, 0, 0, 1}, kNoTools, 120},
+    {"Level8", 8, 8, 0, 560, std::vector<int>(8, 70), 33.2, AllScored(8, 70), {2, 0, 0, 0}, kNoTools, 120, 2, 2},
+    {"Level9", 8, 8, 0, 320, std::vector<int>(8, 40), 26.8, AllScored(8, 40), {0, 0, 2, 1}, kNoTools, 120, 1, 1},
 };
 
 // ---- gestures in world units, as the solutions write them ----------------------------------------------------
@@ -170,6 +221,8 @@ struct Point {
 Point ToolButton(int i) { return {-8.77 + 1.711 * i, -4.61}; }
 constexpr Point kPlay{5.5, 4.52};
 constexpr Point kRemove{7.09, -4.52};
+// "Next" and "Got it" under the path levels' avatars.
+constexpr Point kButtonLevel7{-1.56, -1.86}, kButtonLevel8{0.89, -1.16}, kButtonLevel9{-1.56, -1.75};
 
 std::string At(int frame, const char* what, Point p) {
   char line[96];
@@ -212,6 +265,8 @@ void ExpectTheLevelsResult(const json& r, const Expected& level) {
   EXPECT_EQ(r["toolsOnFinish"].get<std::vector<int>>(), level.toolsOnFinish);
   EXPECT_EQ(r["toolsRemoved"], 0);
   EXPECT_EQ(r["placementsRefused"], 0);
+  EXPECT_EQ(r["progressSteps"], level.progressSteps);
+  EXPECT_EQ(r["elementsRevealed"], level.elementsRevealed);
 }
 
 
@@ -251,12 +306,19 @@ class ShippedLevels : public testing::Test {
     return (testing_support::DataDir() / "solutions" / (scene + ".replay")).string();
   }
 
+  static std::string SolutionText(const std::string& scene) {
+    std::string text;
+    EXPECT_TRUE(qr::ReadFileText(Solution(scene), text));
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text;
+  }
+
   // The report of a headless run of replay text.
-  json Run(const std::string& replay) {
+  json Run(const std::string& replay, const std::string& length = "--max-steps 20000") {
     const fs::path file = home_ / "run.replay";
     std::ofstream(file) << replay;
     std::string out, err;
-    EXPECT_EQ(testing_support::RunQuillory("--headless --max-steps 20000 --replay '" + file.string() + "' --report",
+    EXPECT_EQ(testing_support::RunQuillory("--headless " + length + " --replay '" + file.string() + "' --report",
                                            &out, &err),
               0)
         << err;
@@ -293,38 +355,56 @@ TEST_F(ShippedLevels, SolutionsPlayToTheResultWithTheWorkedOutTotals) {
 }
 
 // The play button pressed again and again at chosen frames, for chosen lengths, on top of each solution: the same
-// ideas finish and die, in the same order, for the same points. Only the clock, which runs on while paused, moves.
+// ideas finish and die, in the same order, for the same points, the same progress steps come and the same elements
+// appear. Only the clock, which runs on while paused, moves. A pause before one of the solution's gestures delays
+// what the gesture answers (Level8's explanations open in frames 226 and 671 and are closed in 240 and 690;
+// Level9's customer appears in frame 468 and is connected in 485), so the long pauses come after a level's last
+// gesture, and the early ones are short enough (13 frames in all) for every gesture to find what it expects.
 TEST_F(ShippedLevels, PausingChangesNoResult) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, int>> pauses;  // from frame, for frames
+    bool afterPlay;  // counted from the frame the solution presses play in; else from the start
+    bool anyLevel;   // short enough to fall among any level's gestures
   };
   const Case cases[] = {
-      {"one frame", {{200, 1}}},
-      {"37 and 63 frames", {{200, 37}, {300, 63}}},
-      {"while the first ideas fall", {{75, 2}, {90, 5}, {110, 150}}},
-      {"many, short and long", {{130, 3}, {180, 11}, {333, 1}, {401, 90}, {520, 7}, {535, 200}}},
+      {"one frame", {{140, 1}}, true, false},
+      {"37 and 63 frames", {{140, 37}, {240, 63}}, true, false},
+      {"while the first ideas fall", {{15, 2}, {30, 5}, {50, 150}}, true, false},
+      {"many, short and long", {{70, 3}, {120, 11}, {273, 1}, {341, 90}, {460, 7}, {475, 200}}, true, false},
+      {"early and short", {{130, 3}, {180, 5}, {300, 2}}, false, true},
+      {"after the last gesture, short and long", {{760, 1}, {800, 37}, {900, 150}}, false, true},
   };
   for (const Expected& level : kLevels) {
-    std::string solution;
-    ASSERT_TRUE(qr::ReadFileText(Solution(level.scene), solution));
+    // A replay's events come in frame order: the presses are sorted in among the solution's own lines.
+    std::vector<std::pair<int, std::string>> lines;
+    std::string head, line;
+    std::istringstream solution(SolutionText(level.scene));
+    while (std::getline(solution, line)) {
+      if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+        lines.emplace_back(std::stoi(line), line);
+      else
+        head += line + "\n";
+    }
+    ASSERT_FALSE(lines.empty());
+    const int lastGesture = lines.back().first;
     for (const Case& c : cases) {
+      const int from = c.afterPlay ? level.playFrame : 0;
+      if (!c.anyLevel && from + c.pauses.front().first <= lastGesture) continue;
+      // Nor after the level's end (it runs at least its play time in frames of 0.02 s).
+      if (from + c.pauses.front().first >= level.playTime / 0.02) continue;
       SCOPED_TRACE(level.scene + ", paused " + c.what);
-      std::string replay = solution;
-      if (!replay.empty() && replay.back() != '\n') replay += '\n';
-      // Each press is the play button's down and up, a frame apart, counted from where the first levels' solutions
-      // press play (frame 60), so each pause falls at the same moment of the run in every level.
-      for (auto [from, length] : c.pauses)
-        for (int at : {from + level.playFrame - 60, from + level.playFrame - 60 + length + 1})
-          replay += std::to_string(at) + " down 1000 64\n" + std::to_string(at + 1) + " up 1000 64\n";
-      const fs::path file = home_ / "paused.replay";
-      std::ofstream(file) << replay;
-      std::string out, err;
-      ASSERT_EQ(testing_support::RunQuillory(
-                    "--headless --max-steps 20000 --replay '" + file.string() + "' --report", &out, &err),
-                0)
-          << err;
-      const json r = json::parse(out);
+      std::vector<std::pair<int, std::string>> events = lines;
+      for (auto [at, length] : c.pauses)
+        for (int press : {from + at, from + at + length + 1}) {
+          events.emplace_back(press, std::to_string(press) + " down 1000 64");
+          events.emplace_back(press + 1, std::to_string(press + 1) + " up 1000 64");
+        }
+      std::stable_sort(events.begin(), events.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::string replay = head;
+      for (const auto& e : events) replay += e.second + "\n";
+      const json r = Run(replay);
       ExpectTheLevelsResult(r, level);
       EXPECT_GT(r["playTime"].get<double>(), level.playTime) << "the clock ran on while paused";
     }
@@ -465,34 +545,55 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
 }
 
 // The levels with tools need them: played with some of the solution's tools, or none, they finish fewer ideas or
-// earn fewer finish points, as worked out in the header. Each run steps through the level's tutorial first and places
-// its tools by dragging (a drag shows no explanation).
+// earn fewer finish points, as worked out in the header; the progress still comes where an idea reaches its piece.
+// Each run steps through the level's tutorial first, places its tools by dragging (a drag shows no explanation) and
+// closes Level8's progress explanations where they open.
 TEST_F(ShippedLevels, ALevelWithToolsScoresLessWithoutThem) {
   struct Case {
     const char* what;
     const char* scene;
-    Point gotIt;
-    std::string tools;
+    std::string replay;
     std::vector<int> finishPoints;
     int died;
+    int progressSteps = 0, elementsRevealed = 0;
+  };
+  // The two-page tutorial of Levels 3 to 6 closed, `tools` placed, play pressed.
+  auto played = [](const char* scene, Point gotIt, const std::string& tools) {
+    return Header(scene) + Tap(40, gotIt) + Tap(42, gotIt) + tools + Tap(100, kPlay);
   };
   const Point level3{1.79, -1.15}, level4{5.8, -0.64}, level5{0.29, -1.35}, level6{0.19, -1.35};
   const Point gapTrampoline{-1.5, -4.5}, stepTrampoline{3.5, -4.5};
   const Point customerStart{-0.9, -2.7}, customerToPartner{2.7, 0.1}, customerRightStart{0.9, -2.7};
+  const std::string level7 = Header("Level7") + Tap(40, kButtonLevel7) + Tap(42, kButtonLevel7);
+  const std::string level8 = Header("Level8") + Tap(40, kButtonLevel8) + Tap(42, kButtonLevel8) + Tap(120, kPlay) +
+                             Tap(240, kButtonLevel8);
+  const std::string level9 = Header("Level9") + Tap(40, kButtonLevel9);
+  const std::vector<int> none6(6, 0), none8(8, 0);
   const Case cases[] = {
-      {"only play", "Level3", level3, "", std::vector<int>(6, 0), 6},
-      {"the bridge's ladder only", "Level3", level3, Drag(60, 0, {0.6, -3.5}), std::vector<int>(6, 10), 0},
-      {"only play", "Level4", level4, "", std::vector<int>(8, 0), 8},
-      {"the stopper only", "Level4", level4, Drag(60, 1, {3.5, 2.4}), std::vector<int>(8, 40), 0},
-      {"the ladder only", "Level4", level4, Drag(60, 0, {0.5, 0.2}), std::vector<int>(8, 0), 8},
-      {"only play", "Level5", level5, "", std::vector<int>(8, 0), 8},
-      {"the gap's trampoline only", "Level5", level5, Drag(60, 0, gapTrampoline), std::vector<int>(8, 0), 8},
-      {"the step's trampoline only", "Level5", level5, Drag(60, 0, stepTrampoline), std::vector<int>(8, 0), 8},
-      {"only play", "Level6", level6, "", std::vector<int>(8, 0), 8},
-      {"the start connection only", "Level6", level6, Drag(60, 2, customerStart), std::vector<int>(8, 0), 8},
-      {"the line to the partner only", "Level6", level6, Drag(60, 2, customerToPartner), std::vector<int>(8, 0), 8},
-      {"the wrong line", "Level6", level6, Drag(60, 2, customerStart) + Drag(80, 2, customerRightStart),
-       std::vector<int>(8, 0), 8},
+      {"only play", "Level3", played("Level3", level3, ""), none6, 6},
+      {"the bridge's ladder only", "Level3", played("Level3", level3, Drag(60, 0, {0.6, -3.5})),
+       std::vector<int>(6, 10), 0},
+      {"only play", "Level4", played("Level4", level4, ""), none8, 8},
+      {"the stopper only", "Level4", played("Level4", level4, Drag(60, 1, {3.5, 2.4})), std::vector<int>(8, 40), 0},
+      {"the ladder only", "Level4", played("Level4", level4, Drag(60, 0, {0.5, 0.2})), none8, 8},
+      {"only play", "Level5", played("Level5", level5, ""), none8, 8},
+      {"the gap's trampoline only", "Level5", played("Level5", level5, Drag(60, 0, gapTrampoline)), none8, 8},
+      {"the step's trampoline only", "Level5", played("Level5", level5, Drag(60, 0, stepTrampoline)), none8, 8},
+      {"only play", "Level6", played("Level6", level6, ""), none8, 8},
+      {"the start connection only", "Level6", played("Level6", level6, Drag(60, 2, customerStart)), none8, 8},
+      {"the line to the partner only", "Level6", played("Level6", level6, Drag(60, 2, customerToPartner)), none8, 8},
+      {"the wrong line", "Level6",
+       played("Level6", level6, Drag(60, 2, customerStart) + Drag(80, 2, customerRightStart)), none8, 8},
+      {"only play", "Level7", level7 + Tap(120, kPlay), none8, 8},
+      {"the trampoline before the floor's gap", "Level7", level7 + Drag(60, 3, {0.5, -4.5}) + Tap(120, kPlay),
+       std::vector<int>(8, 10), 0},
+      {"only play and the explanation", "Level8", level8, std::vector<int>(8, 10), 0, 1, 1},
+      {"the first ladder only", "Level8", level8 + Drag(250, 0, {0.6, -3.5}) + Tap(690, kButtonLevel8),
+       std::vector<int>(8, 40), 0, 2, 2},
+      {"only play", "Level9", level9 + Tap(120, kPlay), none8, 8, 1, 1},
+      {"the trampoline only", "Level9", level9 + Drag(60, 3, {-2.5, -1.5}) + Tap(120, kPlay), none8, 8, 1, 1},
+      {"the trampoline and the left connection", "Level9",
+       level9 + Drag(60, 3, {-2.5, -1.5}) + Tap(120, kPlay) + Drag(485, 2, {3.6, 0.45}), none8, 8, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + ", " + c.what);
@@ -500,11 +601,13 @@ TEST_F(ShippedLevels, ALevelWithToolsScoresLessWithoutThem) {
     for (const Expected& level : kLevels)
       if (level.scene == c.scene) solved = &level;
     ASSERT_NE(solved, nullptr);
-    const json r = Run(Header(c.scene) + Tap(40, c.gotIt) + Tap(42, c.gotIt) + c.tools + Tap(100, kPlay));
+    const json r = Run(c.replay);
     EXPECT_EQ(r["errors"], 0);
     EXPECT_EQ(r["resultScene"], std::string(c.scene) + "Result");
     EXPECT_EQ(r["ideasFinishedPoints"].get<std::vector<int>>(), c.finishPoints);
     EXPECT_EQ(r["ideasDied"], c.died);
+    EXPECT_EQ(r["progressSteps"], c.progressSteps);
+    EXPECT_EQ(r["elementsRevealed"], c.elementsRevealed);
     EXPECT_EQ(r["placementsRefused"], 0);
     EXPECT_LT(r["scorePoints"].get<double>(), solved->score) << "the solution scores " << solved->score;
   }
@@ -620,7 +723,8 @@ TEST_F(ShippedLevels, Level6sIdeasRideTheLinesSwitchedOn) {
 // stays under 5:00. Level1: 120 + 5 x floor((300 - 19.9) / 5) = 120 + 5 x 56 = 400. Level2: 20 + 5 x
 // floor(287.35 / 5) = 20 + 285 = 305. Level3: 420 + 5 x floor(272.2 / 5) = 420 + 270 = 690. Level4: 560 + 5 x
 // floor(277.72 / 5) = 560 + 275 = 835. Level5: 160 + 5 x floor(278.71 / 5) = 160 + 275 = 435. Level6: 320 + 5 x
-// floor(280.83 / 5) = 320 + 280 = 600. The screen posted it as it started: the score is on the level's board in
+// floor(280.83 / 5) = 320 + 280 = 600. Level7: 560 + 5 x floor(275.44 / 5) = 835. Level8: 560 + 5 x floor(266.8 /
+// 5) = 825. Level9: 320 + 5 x floor(273.2 / 5) = 590. The screen posted it as it started: the score is on the level's board in
 // the local store under the local profile ("Player"), and still there when the store is opened again, as at the
 // next start of the game.
 TEST_F(ShippedLevels, ALevelPlayedOnIntoItsResultCountsAndPostsItsScore) {
@@ -630,13 +734,14 @@ TEST_F(ShippedLevels, ALevelPlayedOnIntoItsResultCountsAndPostsItsScore) {
     int score;
   };
   const Total totals[] = {{"Level1", 1, 400}, {"Level2", 2, 305}, {"Level3", 3, 690},
-                          {"Level4", 4, 835}, {"Level5", 5, 435}, {"Level6", 6, 600}};
+                          {"Level4", 4, 835}, {"Level5", 5, 435}, {"Level6", 6, 600},
+                          {"Level7", 7, 835}, {"Level8", 8, 825}, {"Level9", 9, 590}};
   for (const Total& t : totals) {
     SCOPED_TRACE(t.scene);
     std::string out, err;
     // Long enough for any of them to end, the fade-in and the whole count.
     ASSERT_EQ(testing_support::RunQuillory(
-                  "--headless --steps 2600 --replay '" + Solution(t.scene) + "' --report", &out, &err), 0)
+                  "--headless --steps 2800 --replay '" + Solution(t.scene) + "' --report", &out, &err), 0)
         << err;
     const json r = json::parse(out);
     EXPECT_EQ(r["scene"], std::string(t.scene) + "Result");
