@@ -183,7 +183,7 @@ void Engine::ApplyObjectKeys(GameObject* go, const ObjectKeys& k, bool plain) {
   if (plain || k.hasRotation) t->localRotation_ = Quaternion::FromZDegrees(k.rotation);
   if (plain || k.hasScale) t->localScale_ = k.scale;
   t->ForgetWorld();
-  t->hasChanged = true;
+  t->FlagChanged();
 }
 
 GameObject* Engine::Build(const TemplateDef& def, const Vector3* position, const Quaternion* rotation,

@@ -11,7 +11,7 @@ void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) return;
   layer_ = layer;
   // Physics refilters colliders whose object changed layer when it next syncs.
-  transform_->hasChanged = true;
+  transform_->FlagChanged();
 }
 
 GameObject* GameObject::parentObject() const {

@@ -30,8 +30,18 @@ Transform::Affine Transform::LocalToWorld() const {
   return m;
 }
 
-void Transform::MarkChanged() {
+Transform::~Transform() {
+  if (watch_) watch_->TransformGone(*this);
+}
+
+void Transform::FlagChanged() {
+  if (hasChanged) return;
   hasChanged = true;
+  if (watch_) watch_->TransformMoved(*this);
+}
+
+void Transform::MarkChanged() {
+  FlagChanged();
   worldKnown_ = false;
   worldStamp_ = NextWorldStamp();
   ++changeSerial;

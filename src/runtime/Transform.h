@@ -7,6 +7,20 @@
 
 namespace qr {
 
+class Transform;
+
+// Told when a watched transform's pose first changes after it was last synced (hasChanged set), and when the
+// transform goes: physics keeps Box2D's bodies in step with the transforms it watches, visiting only those that
+// moved instead of all of them at every query.
+class TransformWatch {
+ public:
+  virtual void TransformMoved(Transform& t) = 0;
+  virtual void TransformGone(Transform& t) = 0;
+
+ protected:
+  ~TransformWatch() = default;
+};
+
 // Position, rotation (about z) and scale relative to the parent; the world values are derived. Every object has
 // exactly one, created with it; it cannot be removed or disabled.
 class Transform final : public Component {
@@ -46,6 +60,10 @@ class Transform final : public Component {
 
   // Set on any change to this transform or an ancestor; physics clears it once synced.
   bool hasChanged = false;
+  // At most one watch per transform; it is told of every change that sets hasChanged.
+  void SetWatch(TransformWatch* watch) { watch_ = watch; }
+  TransformWatch* watch() const { return watch_; }
+  ~Transform() override;
   // A number that changes whenever this transform's world pose may have (a change here or above, a pose written
   // back by physics, a new parent), and that no other moment or transform shares: what was worked out from the
   // world pose stays good while it reads the same.
@@ -61,6 +79,7 @@ class Transform final : public Component {
   };
   Affine LocalToWorld() const;
   void MarkChanged();
+  void FlagChanged();  // hasChanged set, the watch told when it was clear
   void MarkSynced();   // hasChanged cleared and the world map forgotten, here and below
   void ForgetWorld();  // the world map forgotten, here and below (the engine sets local values directly)
 
@@ -69,6 +88,7 @@ class Transform final : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  TransformWatch* watch_ = nullptr;
   // The local-to-world map as last worked out; every change here or above forgets it, so it is always what working
   // it out again would give. Probes read the same parent's map several times a step.
   mutable Affine world_;

@@ -372,7 +372,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  // Components outliving the world (kept by handles) must not reach back into it.
+  // Transforms and components outliving the world (kept by handles) must not reach back into it.
+  for (auto& [t, w] : watched_) t->SetWatch(nullptr);
+  for (Collider2D* c : setAside_) c->setAside_ = false;
   for (Collider2D* c : colliders_) {
     if (!c) continue;
     c->world_ = nullptr;
@@ -485,16 +487,48 @@ void PhysicsWorld::AddCollider(Collider2D* c) {
   c->worldSlot_ = colliders_.size();
   colliders_.push_back(c);
   colliderXf_.push_back(c->transform());
+  Watch(c->transform(), nullptr, c);
   Attach(c);
+}
+
+void PhysicsWorld::Watch(Transform* t, Rigidbody2D* rb, Collider2D* c) {
+  Watched& w = watched_[t];
+  if (rb) w.bodies.push_back(rb);
+  if (c) w.colliders.push_back(c);
+  t->SetWatch(this);
+  // Changed before it was watched: synced as if it had just moved.
+  if (t->hasChanged) moved_.push_back(t);
+}
+
+void PhysicsWorld::Unwatch(Transform* t, Rigidbody2D* rb, Collider2D* c) {
+  auto it = watched_.find(t);
+  if (it == watched_.end()) return;
+  if (rb) std::erase(it->second.bodies, rb);
+  if (c) std::erase(it->second.colliders, c);
+  if (it->second.bodies.empty() && it->second.colliders.empty()) {
+    t->SetWatch(nullptr);
+    watched_.erase(it);
+    std::erase(moved_, t);
+  }
+}
+
+void PhysicsWorld::TransformGone(Transform& t) {
+  std::erase(moved_, &t);
+  watched_.erase(&t);
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D* c) {
   if (c->world_ != this) return;
   Detach(c);
   if (c->worldSlot_ < colliders_.size() && colliders_[c->worldSlot_] == c) {
+    if (Transform* t = colliderXf_[c->worldSlot_]) Unwatch(t, nullptr, c);
     colliders_[c->worldSlot_] = nullptr;
     colliderXf_[c->worldSlot_] = nullptr;
     ++freeColliders_;
+  }
+  if (c->setAside_) {
+    std::erase(setAside_, c);
+    c->setAside_ = false;
   }
   std::erase(dirty_, c);
   c->queuedDirty_ = false;
@@ -546,6 +580,7 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
   rb->worldSlot_ = bodies_.size();
   bodies_.push_back(rb);
   bodyXf_.push_back(rb->transform());
+  Watch(rb->transform(), rb, nullptr);
   rb->ApplyMass();
   // Colliders already standing on their own below this object now belong to it.
   for (Collider2D* c : rb->gameObject()->GetComponentsInChildren<Collider2D>(true))
@@ -563,6 +598,7 @@ void PhysicsWorld::DestroyBody(Rigidbody2D* rb) {
   world_->DestroyBody(rb->body_);
   rb->body_ = nullptr;
   if (rb->worldSlot_ < bodies_.size() && bodies_[rb->worldSlot_] == rb) {
+    if (Transform* t = bodyXf_[rb->worldSlot_]) Unwatch(t, rb, nullptr);
     bodies_[rb->worldSlot_] = nullptr;
     bodyXf_[rb->worldSlot_] = nullptr;
     ++freeBodies_;
@@ -725,10 +761,25 @@ void PhysicsWorld::ApplyDirty() {
 }
 
 void PhysicsWorld::SyncMoved() {
-  indexMoved_ = true;
   ApplyDirty();
+  // The slots of the moved transforms, visited in slot order (bodies first, then colliders) as a scan of every slot
+  // would: Box2D pairs what it is told of in the order it is told.
+  movedBodies_.clear();
+  movedColliders_.clear();
+  for (Transform* t : moved_) {
+    if (!t->hasChanged) continue;
+    auto it = watched_.find(t);
+    if (it == watched_.end()) continue;
+    for (Rigidbody2D* rb : it->second.bodies) movedBodies_.push_back(rb->worldSlot_);
+    for (Collider2D* c : it->second.colliders) movedColliders_.push_back(c->worldSlot_);
+  }
+  moved_.clear();
+  for (std::vector<size_t>* slots : {&movedBodies_, &movedColliders_}) {
+    std::sort(slots->begin(), slots->end());
+    slots->erase(std::unique(slots->begin(), slots->end()), slots->end());
+  }
   touched_.clear();
-  for (size_t i = 0; i < bodies_.size(); ++i) {
+  for (size_t i : movedBodies_) {
     Transform* t = bodyXf_[i];
     if (!t || !t->hasChanged) continue;
     touched_.push_back(t);
@@ -744,7 +795,8 @@ void PhysicsWorld::SyncMoved() {
     rb->lastPosition_ = {p.x, p.y};
     rb->lastAngle_ = a;
   }
-  for (size_t i = 0; i < colliders_.size(); ++i) {
+  // Every collider of a moved body is below its transform, so it is visited here too.
+  for (size_t i : movedColliders_) {
     Transform* t = colliderXf_[i];
     if (!t || !t->hasChanged) continue;
     touched_.push_back(t);
@@ -764,9 +816,30 @@ void PhysicsWorld::SyncMoved() {
         c->b2body_->SetTransform({p.x, p.y}, a);
     }
     RefreshShape(c);
+    SetAside(c);
   }
   for (Transform* t : touched_) t->hasChanged = false;
   syncedSerial_ = Transform::changeSerial;
+}
+
+void PhysicsWorld::SetAside(Collider2D* c) {
+  // A rebuilt or re-placed index comes anyway; a collider it does not hold has nothing to set aside.
+  if (indexStale_ || indexMoved_ || c->sourceCount_ == 0) return;
+  if (!c->setAside_) {
+    if (setAside_.size() >= kMostSetAside) {
+      indexMoved_ = true;
+      return;
+    }
+    c->setAside_ = true;
+    setAside_.push_back(c);
+  }
+  for (uint32_t k = c->firstSource_, end = k + c->sourceCount_; k < end; ++k)
+    querySources_[k].world = Placed(querySources_[k]);
+}
+
+void PhysicsWorld::ClearSetAside() {
+  for (Collider2D* c : setAside_) c->setAside_ = false;
+  setAside_.clear();
 }
 
 void PhysicsWorld::CheckLayers() {
@@ -990,6 +1063,17 @@ void PhysicsWorld::AddToReport(nlohmann::json& report) {
 
 // ---- queries -------------------------------------------------------------------------------------------------------
 
+PhysicsWorld::QueryShape PhysicsWorld::Placed(const QuerySource& src) const {
+  const b2Transform& xf = src.body->GetTransform();
+  if (src.local.kind == QueryShape::Other || xf.q.s != 0 || xf.q.c != 1)
+    return QueryShapeOf(src.fixture->GetShape(), src.child, xf);
+  // Unturned: the same sums b2Mul does, so the same corners GJK sees.
+  const QueryShape& l = src.local;
+  const float px = xf.p.x, py = xf.p.y;
+  if (l.kind == QueryShape::Disc) return QueryShape::DiscAt(l.cx + px, l.cy + py, l.r);
+  return {l.kind, l.x0 + px, l.y0 + py, l.x1 + px, l.y1 + py};
+}
+
 void PhysicsWorld::RefreshQueryIndex() {
   const bool rebuilt = indexStale_;
   if (indexStale_) {
@@ -1017,22 +1101,10 @@ void PhysicsWorld::RefreshQueryIndex() {
   }
   if (!indexMoved_) return;
   indexMoved_ = false;
+  ClearSetAside();
   auto place = [this](QueryEntry& e) {
     QuerySource& src = querySources_[e.source];
-    const b2Transform& xf = src.body->GetTransform();
-    if (src.local.kind == QueryShape::Other || xf.q.s != 0 || xf.q.c != 1) {
-      e.shape = QueryShapeOf(src.fixture->GetShape(), src.child, xf);
-    } else {
-      // Unturned: the same sums b2Mul does, so the same corners GJK sees.
-      const QueryShape& l = src.local;
-      const float px = xf.p.x, py = xf.p.y;
-      if (l.kind == QueryShape::Disc) {
-        e.shape = QueryShape::DiscAt(l.cx + px, l.cy + py, l.r);
-      } else {
-        e.shape = {l.kind, l.x0 + px, l.y0 + py, l.x1 + px, l.y1 + py};
-      }
-    }
-    src.world = e.shape;
+    src.world = e.shape = Placed(src);
   };
   for (QueryEntry& e : wide_) place(e);
   for (QueryEntry& e : narrow_) place(e);
@@ -1141,10 +1213,15 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
   };
   auto overlaps = [&](const QueryShape& b) { return b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0; };
   for (const QueryEntry& e : wide_)
-    if (e.shape.x0 <= x1 && overlaps(e.shape)) consider(e);
+    if (e.shape.x0 <= x1 && overlaps(e.shape) && !e.collider->setAside_) consider(e);
   const size_t n = narrow_.size();
   for (size_t i = FirstReaching(x0); i < n && narrow_[i].shape.x0 <= x1; ++i)
-    if (overlaps(narrow_[i].shape)) consider(narrow_[i]);
+    if (overlaps(narrow_[i].shape) && !narrow_[i].collider->setAside_) consider(narrow_[i]);
+  for (Collider2D* c : setAside_)
+    for (uint32_t k = c->firstSource_, end = k + c->sourceCount_; k < end; ++k) {
+      const QueryShape& w = querySources_[k].world;
+      if (w.x0 <= x1 && overlaps(w)) consider(QueryEntry{w, c, k, 0});
+    }
   // Collider creation order; the list is a handful long.
   for (size_t i = 1; i < out.size(); ++i)
     for (size_t k = i; k > 0 && out[k - 1]->id_ > out[k]->id_; --k) std::swap(out[k - 1], out[k]);

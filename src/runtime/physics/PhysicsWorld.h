@@ -28,7 +28,7 @@ class Rigidbody2D;
 // Each fixed step, after the components' FixedUpdate: moved transforms and changed layers are applied, the world
 // steps once with the project's gravity and iterations, dynamic bodies write their pose back to their transforms,
 // then the trigger calls of the step are delivered (see docs/physics.md).
-class PhysicsWorld final : public EngineSystem, public IPointPicker {
+class PhysicsWorld final : public EngineSystem, public IPointPicker, private TransformWatch {
  public:
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld() override;
@@ -159,6 +159,15 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   void WriteBack();
   void DeliverTriggers();
   void SyncMoved();
+  // The transforms of the bodies and colliders, watched so that a sync visits only those that moved.
+  void TransformMoved(Transform& t) override { moved_.push_back(&t); }
+  void TransformGone(Transform& t) override;
+  void Watch(Transform* t, Rigidbody2D* rb, Collider2D* c);
+  void Unwatch(Transform* t, Rigidbody2D* rb, Collider2D* c);
+  // A collider moved by a sync while the index holds it: its entries are passed over and its shapes, at their
+  // new place, tried apart, until the index is next re-placed (at the latest after the step).
+  void SetAside(Collider2D* c);
+  void ClearSetAside();
   void Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject);
   void Record(const char* event, Collider2D& a, Collider2D& b);
   static PairKey KeyOf(const Collider2D* a, const Collider2D* b);
@@ -199,6 +208,15 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   // Their transforms, side by side, so the scan for moved ones each sync reads one object per entry, not three.
   std::vector<Transform*> colliderXf_, bodyXf_;
   std::vector<Transform*> touched_;  // the sync's scratch: transforms whose flag it clears
+  struct Watched {
+    std::vector<Rigidbody2D*> bodies;
+    std::vector<Collider2D*> colliders;
+  };
+  std::unordered_map<Transform*, Watched> watched_;
+  // Watched transforms whose hasChanged was set since the last sync (some may have been synced since, by a pose
+  // written back; the sync passes those over), and the sync's scratch: the slots they stand for.
+  std::vector<Transform*> moved_;
+  std::vector<size_t> movedBodies_, movedColliders_;
   // A removed collider or body leaves an empty slot (every loop skips them), so removing one costs no search and no
   // move; the lists close up, in order, at the next step once half of them is empty.
   size_t freeColliders_ = 0, freeBodies_ = 0;
@@ -225,6 +243,10 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker {
   long long stayCount_ = 0;
   long long droppedRecords_ = 0;
   std::vector<QueryEntry> narrow_, wide_;
+  // Colliders moved since the index was placed, tried apart by every query; past this many, the index is re-placed.
+  std::vector<Collider2D*> setAside_;
+  static constexpr size_t kMostSetAside = 32;
+  QueryShape Placed(const QuerySource& src) const;
   std::vector<QuerySource> querySources_;
   std::vector<uint32_t> narrowStart_;  // bucket b: the first entry whose left edge is at or right of its start
   float narrowOrigin_ = 0, narrowBucket_ = 1;

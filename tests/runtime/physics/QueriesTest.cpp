@@ -146,6 +146,42 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
       {"a mirrored body takes its side collider across",
        [](PhysicsTest& t) { t.Obj("Carrier")->transform()->SetLocalScale({-1, 1, 1}); },
        {{{-11, 5}, {"Part"}}, {{-9, 5}, {}}}},
+      // Between two steps the index is placed once; what moves after a query is tried apart, a few at a time,
+      // then the index is placed again.
+      {"a body moved after a query is found at its new place at once",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {-3, 2});
+         t.Obj("A")->transform()->SetPosition({-3, 8});
+       },
+       {{{-3, 8}, {"A"}}, {{-3, 2}, {}}}},
+      {"so is a carried collider, moved with its body",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {-9, 5});
+         t.Obj("Carrier")->transform()->SetPosition({-10, 9});
+       },
+       {{{-9, 9}, {"Part"}}, {{-9, 5}, {}}}},
+      {"so are more moved after a query than are tried apart",
+       [](PhysicsTest& t) {
+         for (int i = 0; i < 100; ++i) {
+           qr::GameObject* go = t.engine->CreateObject("Crowd" + std::to_string(i));
+           go->transform()->SetPosition({-20.0f + 0.4f * static_cast<float>(i), 12});
+           go->AddComponent<BoxCollider2D>()->SetSize({0.2f, 0.2f});
+         }
+         t.Steps(1);
+         Physics2D::OverlapPointAll(*t.engine, {0, 12});
+         for (int i = 0; i < 100; ++i)
+           t.Obj("Crowd" + std::to_string(i))->transform()->SetPosition({-20.0f + 0.4f * static_cast<float>(i), 16});
+       },
+       {{{-20, 16}, {"Crowd0"}}, {{-0.4f, 16}, {"Crowd49"}}, {{19.6f, 16}, {"Crowd99"}}, {{-20, 12}, {}},
+        {{19.6f, 12}, {}}}},
+      {"a collider moved after a query and then switched off is not found",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {-3, 2});
+         t.Obj("A")->transform()->SetPosition({-3, 8});
+         Physics2D::OverlapPointAll(*t.engine, {-3, 8});
+         t.Get<Collider2D>("A")->SetEnabled(false);
+       },
+       {{{-3, 8}, {}}, {{-3, 2}, {}}}},
       {"a destroyed object is gone once the destruction is carried out",
        [](PhysicsTest& t) {
          t.engine->Destroy(t.Obj("B"));
