@@ -19,7 +19,8 @@
 // floor level: sensor 0.3 up, 10 points each. Ideas dropped on the barrel enter it from above and dissolve;
 // left-spot ideas walk into its side, lower than the barrel's centre, and die the ordinary way. The last to end is
 // release 6: 5 s after play, a 6-unit fall (1.1 s), 2.68 units of walking (3.35 s), the 1 s death animation, then
-// the countdown: 1.2 + 5 + 1.1 + 3.35 + 1 + 1 = 12.65 s. In order: a barrel idea ends about a second after its
+// the countdown. The level opens with a one-page tutorial on the acid, closed in frame 41, so the clock shows 0.38 s
+// when play is pressed in frame 60: 0.38 + 5 + 1.1 + 3.35 + 1 + 1 = 11.83 s. In order: a barrel idea ends about a second after its
 // release (slots 1 at 2 s and 4 at 5 s), a left-spot one 4.45 s after (slot 2 at 6.45 s, slot 5 at 9.45 s), a
 // right-spot one after its 1.1 s fall and 4.5 units of walking to the goal's edge, 6.7 s after (slot 0 at 6.7 s,
 // slot 3 at 9.7 s): slots 1, 4, 2, 0, 5, 3.
@@ -200,7 +201,7 @@ const std::vector<int> kNoTools(4, 0);
 const Expected kLevels[] = {
     {"Level1", 6, 3, 3, 120, {40, 0, 40, 0, 40, 0}, 19.9,
      {Died(1), Scored(0, 40), Died(3), Scored(2, 40), Died(5), Scored(4, 40)}, kNoTools, kNoTools, 60},
-    {"Level2", 6, 2, 4, 20, {10, 0, 0, 10, 0, 0}, 12.65,
+    {"Level2", 6, 2, 4, 20, {10, 0, 0, 10, 0, 0}, 11.83,
      {Died(1), Died(4), Died(2), Scored(0, 10), Died(5), Scored(3, 10)}, kNoTools, kNoTools, 60},
     {"Level3", 6, 6, 0, 420, std::vector<int>(6, 70), 27.8, AllScored(6, 70), {2, 0, 0, 0}, kNoTools, 120},
     {"Level4", 8, 8, 0, 560, std::vector<int>(8, 70), 22.28, AllScored(8, 70), {1, 1, 0, 0}, kNoTools, 120},
@@ -463,7 +464,11 @@ TEST_F(ShippedLevels, ResizingTheWindowChangesNoResult) {
     std::unique_ptr<qr::Engine> engine = testing_support::MakeEngine();
     ASSERT_TRUE(engine->LoadSceneNow("MainMenu"));
     engine->LoadScene(level.scene);
-    for (int i = 0; i < 60; ++i) engine->Frame();
+    for (int i = 0; i < 40; ++i) engine->Frame();
+    auto* tutorial = engine->FindObjectOfType<quill::InfoScreenBehavior>();
+    ASSERT_NE(tutorial, nullptr) << "the level opens with its tutorial page";
+    tutorial->OnInfoPressed();
+    for (int i = 0; i < 20; ++i) engine->Frame();
     auto* hud = engine->FindObjectOfType<quill::IngameCanvas>();
     ASSERT_NE(hud, nullptr);
     hud->OnPlayClicked();
@@ -496,7 +501,7 @@ TEST_F(ShippedLevels, TheSimulationHashesToItsStoredValue) {
   };
   const Stored stored[] = {
       {"Level1", 0xd7d155a47ed975dcull, 0xe768ada0bde3ab5eull},
-      {"Level2", 0xd483770461a9acc3ull, 0xb777c020d18b152bull},
+      {"Level2", 0xd483770461a9acc3ull, 0x55838a926a3b07cdull},
       {"Level3", 0x234ee3b63bb5d3c8ull, 0x86077153d38b00f2ull},
       {"Level4", 0xfe8afd93cd28dd9aull, 0x1bf574aacef25c8cull},
       {"Level5", 0xc362f05023e643a6ull, 0x28097d13f0afd50ull},
@@ -721,7 +726,7 @@ TEST_F(ShippedLevels, Level6sIdeasRideTheLinesSwitchedOn) {
 // tools left, the time left) to the total worked out by hand from the header's figures: the finish points, 25 for
 // each tool left (the solutions use every tool they are given), and 5 for each whole 5 s by which the play time
 // stays under 5:00. Level1: 120 + 5 x floor((300 - 19.9) / 5) = 120 + 5 x 56 = 400. Level2: 20 + 5 x
-// floor(287.35 / 5) = 20 + 285 = 305. Level3: 420 + 5 x floor(272.2 / 5) = 420 + 270 = 690. Level4: 560 + 5 x
+// floor(288.17 / 5) = 20 + 285 = 305. Level3: 420 + 5 x floor(272.2 / 5) = 420 + 270 = 690. Level4: 560 + 5 x
 // floor(277.72 / 5) = 560 + 275 = 835. Level5: 160 + 5 x floor(278.71 / 5) = 160 + 275 = 435. Level6: 320 + 5 x
 // floor(280.83 / 5) = 320 + 280 = 600. Level7: 560 + 5 x floor(275.44 / 5) = 835. Level8: 560 + 5 x floor(266.8 /
 // 5) = 825. Level9: 320 + 5 x floor(273.2 / 5) = 590. The screen posted it as it started: the score is on the level's board in

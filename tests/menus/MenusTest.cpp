@@ -389,7 +389,7 @@ TEST_F(ShippedMenus, AGameIsPlayedFromTheMenuThroughEveryLevelAndBack) {
     const char* afterwards;
   };
   const Leg legs[] = {{"Level1", 3, "Level1Result", false, "NextLevelButton", "Level2"},
-                      {"Level2", 0, "Level2Result", false, "NextLevelButton", "Level3"},
+                      {"Level2", 1, "Level2Result", false, "NextLevelButton", "Level3"},
                       {"Level3", 2, "Level3Result", true, "HomeButton", "MainMenu"}};
   auto settleInto = [&](const char* name, int frames) {
     for (int i = 0; i < frames && scene() != name; ++i) Frames(1);
