@@ -273,8 +273,8 @@ TEST(IncrementalDrawing, ASpriteMadeWhereAFreedOneWasIsDrawnAsItself) {
   // The texture cache outlives the sprites it drew: one made later at a freed one's address (or a copy that was
   // changed) must not be shown with the other's raster.
   auto svgOf = [](const char* fill) {
-    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="20" height="20" fill=")") +
-           fill + R"("/></svg>)";
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)") +
+           R"(<rect width="20" height="20" fill=")" + fill + R"("/></svg>)";
   };
   auto centre = [](OffscreenRenderBackend& out) {
     std::vector<uint32_t> px;
@@ -286,35 +286,28 @@ TEST(IncrementalDrawing, ASpriteMadeWhereAFreedOneWasIsDrawnAsItself) {
     OffscreenRenderBackend out(kW, kH);
     ASSERT_TRUE(out.ok()) << out.error();
     out.SetIncremental(incremental);
+    // Drawn alone on the still scene: the colour at its centre.
+    auto drawn = [&](const Sprite& sprite) {
+      Frame f;
+      f.Still();
+      f.Sprite(&sprite, 10, 10, 20, 20);
+      out.Draw(f.list);
+      return centre(out);
+    };
     std::optional<Sprite> slot;  // one place in memory for both sprites
-    slot.emplace();
-    slot->path = "test/red.svg";
-    slot->svg = svgOf("#FF0000");
-    Frame red;
-    red.Still();
-    red.Sprite(&*slot, 10, 10, 20, 20);
-    out.Draw(red.list);
-    EXPECT_EQ(centre(out), 0xFF0000u);
-
-    slot.reset();
-    slot.emplace();
-    slot->path = "test/green.svg";
-    slot->svg = svgOf("#00FF00");
-    Frame green;
-    green.Still();
-    green.Sprite(&*slot, 10, 10, 20, 20);
-    out.Draw(green.list);
-    EXPECT_EQ(centre(out), 0x00FF00u);
-
+    auto madeInTheSlot = [&](const char* path, const char* fill) -> const Sprite& {
+      slot.reset();
+      slot.emplace();
+      slot->path = path;
+      slot->svg = svgOf(fill);
+      return *slot;
+    };
+    EXPECT_EQ(drawn(madeInTheSlot("test/red.svg", "#FF0000")), 0xFF0000u);
+    EXPECT_EQ(drawn(madeInTheSlot("test/green.svg", "#00FF00")), 0x00FF00u);
     Sprite blue = *slot;  // a copy, then changed
     blue.svg = svgOf("#0000FF");
-    Frame copied;
-    copied.Still();
-    copied.Sprite(&blue, 10, 10, 20, 20);
-    out.Draw(copied.list);
-    EXPECT_EQ(centre(out), 0x0000FFu);
+    EXPECT_EQ(drawn(blue), 0x0000FFu);
   }
 }
-
 
 }  // namespace
