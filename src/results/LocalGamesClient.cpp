@@ -222,15 +222,9 @@ void LocalGamesClient::LoadScores(const std::string& board, int maxEntries,
   });
 }
 
-void LocalGamesClient::ShowLeaderboard(const std::string& board) {
-  if (config_.showLeaderboard) config_.showLeaderboard(board);
-  else qr::Log::Info("LocalGamesClient: no screen to show the leaderboard " + (board.empty() ? std::string("overview") : board) + " on");
-}
+void LocalGamesClient::ShowLeaderboard(const std::string& board) { config_.ShowLeaderboardThroughGame(board, "LocalGamesClient"); }
 
-void LocalGamesClient::ShowAchievements() {
-  if (config_.showAchievements) config_.showAchievements();
-  else qr::Log::Info("LocalGamesClient: no screen to show the achievements on");
-}
+void LocalGamesClient::ShowAchievements() { config_.ShowAchievementsThroughGame("LocalGamesClient"); }
 
 void LocalGamesClient::ReportAchievement(const std::string& id, double percent, Done done) {
   bool ok = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/Engine.h"
+#include "runtime/Log.h"
 
 namespace qr {
 
@@ -17,6 +18,16 @@ struct GamesServiceConfig {
   bool debugLog = false;
   std::function<void(const std::string& board)> showLeaderboard;  // empty board: the overview of all boards
   std::function<void()> showAchievements;
+
+  // Shows through the game's screen, or says in the log that `client` has none to show it on.
+  void ShowLeaderboardThroughGame(const std::string& board, const std::string& client) const {
+    if (showLeaderboard) showLeaderboard(board);
+    else Log::Info(client + ": no screen to show the leaderboard " + (board.empty() ? std::string("overview") : board) + " on");
+  }
+  void ShowAchievementsThroughGame(const std::string& client) const {
+    if (showAchievements) showAchievements();
+    else Log::Info(client + ": no screen to show the achievements on");
+  }
 };
 
 // One entry of a leaderboard, best first.

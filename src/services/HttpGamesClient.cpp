@@ -316,15 +316,9 @@ void HttpGamesClient::LoadScores(const std::string& board, int maxEntries,
   });
 }
 
-void HttpGamesClient::ShowLeaderboard(const std::string& board) {
-  if (config_.showLeaderboard) config_.showLeaderboard(board);
-  else qr::Log::Info("HttpGamesClient: no screen to show the leaderboard " + (board.empty() ? std::string("overview") : board) + " on");
-}
+void HttpGamesClient::ShowLeaderboard(const std::string& board) { config_.ShowLeaderboardThroughGame(board, "HttpGamesClient"); }
 
-void HttpGamesClient::ShowAchievements() {
-  if (config_.showAchievements) config_.showAchievements();
-  else qr::Log::Info("HttpGamesClient: no screen to show the achievements on");
-}
+void HttpGamesClient::ShowAchievements() { config_.ShowAchievementsThroughGame("HttpGamesClient"); }
 
 void HttpGamesClient::ReportAchievement(const std::string& id, double percent, Done done) {
   // The server keeps no achievements.
