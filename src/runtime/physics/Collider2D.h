@@ -99,7 +99,6 @@ class Collider2D : public Component {
   bool ignoresEarlier_ = false;  // it touches no member of its group that joined before it
   uint32_t firstSource_ = 0;     // the world's query sources of this collider's shapes, while the index holds them
   uint32_t sourceCount_ = 0;
-  bool setAside_ = false;        // moved since the index was placed: its entries there are stale
   bool dirty_ = false;           // shape must be rebuilt
   bool queuedDirty_ = false;
   bool warnedShape_ = false;

@@ -264,8 +264,19 @@ bool ShapesTouch(const b2Shape* sa, int ia, const b2Transform& xa, const b2Shape
   return out.distance <= CoreRadius(sa) + CoreRadius(sb) + kTouch;
 }
 
-// Entries at least this wide are tried by every query rather than sorted in with the rest.
-constexpr float kWideEntry = 8.0f;
+// The query grid's cells are half a unit square, about the size of an idea's probes. A shape spanning more
+// than kWideCells cells either way is tried by every query instead of being filed under each of them.
+constexpr float kCellsPerUnit = 2.0f;
+constexpr int32_t kWideCells = 16;
+
+int32_t CellOf(float v) {
+  // Clamped so that a shape flung far away still has a cell (positions are read within a million units).
+  return static_cast<int32_t>(std::clamp(std::floor(v * kCellsPerUnit), -1.0e9f, 1.0e9f));
+}
+
+uint64_t CellKey(int32_t x, int32_t y) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
 
 using QueryShape = PhysicsWorld::QueryShape;
 
@@ -374,7 +385,6 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
 PhysicsWorld::~PhysicsWorld() {
   // Transforms and components outliving the world (kept by handles) must not reach back into it.
   for (auto& [t, w] : watched_) t->SetWatch(nullptr);
-  for (Collider2D* c : setAside_) c->setAside_ = false;
   for (Collider2D* c : colliders_) {
     if (!c) continue;
     c->world_ = nullptr;
@@ -525,10 +535,6 @@ void PhysicsWorld::RemoveCollider(Collider2D* c) {
     colliders_[c->worldSlot_] = nullptr;
     colliderXf_[c->worldSlot_] = nullptr;
     ++freeColliders_;
-  }
-  if (c->setAside_) {
-    std::erase(setAside_, c);
-    c->setAside_ = false;
   }
   std::erase(dirty_, c);
   c->queuedDirty_ = false;
@@ -747,8 +753,13 @@ void PhysicsWorld::RefreshShape(Collider2D* c) {
   if (!changed) return;
   // Re-placing the body at its own pose refreshes the broad-phase boxes of the edited shapes.
   c->b2body_->SetTransform(c->b2body_->GetPosition(), c->b2body_->GetAngle());
-  indexStale_ = true;
   if (c->body_) c->body_->ApplyMass();
+  // The same shapes, edited: the query index takes their new form where they are filed.
+  if (indexStale_) return;
+  const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
+  for (uint32_t k = c->firstSource_, end = k + c->sourceCount_; k < end; ++k)
+    querySources_[k].local = QueryShapeOf(querySources_[k].fixture->GetShape(), querySources_[k].child, identity);
+  Refile(c);
 }
 
 void PhysicsWorld::ApplyDirty() {
@@ -816,30 +827,19 @@ void PhysicsWorld::SyncMoved() {
         c->b2body_->SetTransform({p.x, p.y}, a);
     }
     RefreshShape(c);
-    SetAside(c);
+    Refile(c);
   }
   for (Transform* t : touched_) t->hasChanged = false;
   syncedSerial_ = Transform::changeSerial;
 }
 
-void PhysicsWorld::SetAside(Collider2D* c) {
-  // A rebuilt or re-placed index comes anyway; a collider it does not hold has nothing to set aside.
-  if (indexStale_ || indexMoved_ || c->sourceCount_ == 0) return;
-  if (!c->setAside_) {
-    if (setAside_.size() >= kMostSetAside) {
-      indexMoved_ = true;
-      return;
-    }
-    c->setAside_ = true;
-    setAside_.push_back(c);
-  }
-  for (uint32_t k = c->firstSource_, end = k + c->sourceCount_; k < end; ++k)
+void PhysicsWorld::Refile(Collider2D* c) {
+  // A rebuilt or re-placed index comes anyway; a collider it does not hold has nothing to file.
+  if (indexStale_ || indexMoved_) return;
+  for (uint32_t k = c->firstSource_, end = k + c->sourceCount_; k < end; ++k) {
     querySources_[k].world = Placed(querySources_[k]);
-}
-
-void PhysicsWorld::ClearSetAside() {
-  for (Collider2D* c : setAside_) c->setAside_ = false;
-  setAside_.clear();
+    File(k);
+  }
 }
 
 void PhysicsWorld::CheckLayers() {
@@ -1077,7 +1077,8 @@ PhysicsWorld::QueryShape PhysicsWorld::Placed(const QuerySource& src) const {
 void PhysicsWorld::RefreshQueryIndex() {
   const bool rebuilt = indexStale_;
   if (indexStale_) {
-    narrow_.clear();
+    // Cells keep their room from one rebuild to the next: a crowd's releases rebuild often.
+    for (auto& [key, cell] : grid_) cell.clear();
     wide_.clear();
     querySources_.clear();
     const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
@@ -1089,64 +1090,66 @@ void PhysicsWorld::RefreshQueryIndex() {
       if (!c->b2body_ || !c->b2body_->IsEnabled()) continue;
       for (b2Fixture* f : c->fixtures_)
         for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {
-          const QueryShape world = QueryShapeOf(f->GetShape(), i, c->b2body_->GetTransform());
-          querySources_.push_back({QueryShapeOf(f->GetShape(), i, identity), world, f, c->b2body_, i});
-          QueryEntry e{world, c, static_cast<uint32_t>(querySources_.size() - 1), 0};
-          (world.x1 - world.x0 > kWideEntry ? wide_ : narrow_).push_back(e);
+          querySources_.push_back({QueryShapeOf(f->GetShape(), i, identity), {}, f, c->b2body_, c, i, {}, false});
           ++c->sourceCount_;
         }
     }
+    boxes_.resize(querySources_.size());
     indexStale_ = false;
     indexMoved_ = true;
   }
   if (!indexMoved_) return;
   indexMoved_ = false;
-  ClearSetAside();
-  auto place = [this](QueryEntry& e) {
-    QuerySource& src = querySources_[e.source];
-    src.world = e.shape = Placed(src);
-  };
-  for (QueryEntry& e : wide_) place(e);
-  for (QueryEntry& e : narrow_) place(e);
-  // Entries made anew come in collider order, which a crowd leaves far from sorted.
-  if (rebuilt)
-    std::sort(narrow_.begin(), narrow_.end(),
-              [](const QueryEntry& a, const QueryEntry& b) { return a.shape.x0 < b.shape.x0; });
-  // A step moves things a little, so the order is nearly right already: insertion sort mends it in about one pass.
-  for (size_t i = 1; i < narrow_.size(); ++i) {
-    if (narrow_[i - 1].shape.x0 <= narrow_[i].shape.x0) continue;
-    QueryEntry e = narrow_[i];
-    size_t k = i;
-    for (; k > 0 && narrow_[k - 1].shape.x0 > e.shape.x0; --k) narrow_[k] = narrow_[k - 1];
-    narrow_[k] = e;
+  for (uint32_t k = 0; k < querySources_.size(); ++k) {
+    querySources_[k].world = Placed(querySources_[k]);
+    File(k);
   }
-  narrowStart_.clear();
-  if (narrow_.empty()) return;
-  float reach = narrow_.front().shape.x1;
-  for (QueryEntry& e : narrow_) e.reach = reach = std::max(reach, e.shape.x1);
-  // About one entry per bucket: where each bucket's stretch of left edges starts in narrow_.
-  narrowOrigin_ = narrow_.front().shape.x0;
-  const float span = narrow_.back().shape.x0 - narrowOrigin_;
-  const size_t buckets = std::min<size_t>(narrow_.size(), 4096);
-  narrowBucket_ = span > 0 ? span / static_cast<float>(buckets) : 1.0f;
-  for (size_t b = 0, i = 0; b <= buckets; ++b) {
-    const float from = narrowOrigin_ + static_cast<float>(b) * narrowBucket_;
-    while (i < narrow_.size() && narrow_[i].shape.x0 < from) ++i;
-    narrowStart_.push_back(static_cast<uint32_t>(i));
-  }
+  if (rebuilt) std::erase_if(grid_, [](const auto& cell) { return cell.second.empty(); });
 }
 
-size_t PhysicsWorld::FirstReaching(float x) const {
-  size_t i = 0;
-  if (!narrowStart_.empty() && x > narrowOrigin_) {
-    const float b = (x - narrowOrigin_) / narrowBucket_;
-    const float last = static_cast<float>(narrowStart_.size() - 1);
-    i = narrowStart_[b < last ? static_cast<size_t>(b) : narrowStart_.size() - 1];
+void PhysicsWorld::File(uint32_t k) {
+  QuerySource& src = querySources_[k];
+  const QueryShape& w = src.world;
+  boxes_[k] = {w.x0, w.y0, w.x1, w.y1};
+  CellRange cells;
+  bool wide = !(w.x0 <= w.x1 && w.y0 <= w.y1);  // a shape with no extent (NaN) meets nothing: it waits apart
+  if (!wide) {
+    cells = {CellOf(w.x0), CellOf(w.y0), CellOf(w.x1), CellOf(w.y1)};
+    wide = cells.x1 - cells.x0 >= kWideCells || cells.y1 - cells.y0 >= kWideCells;
+    if (wide) cells = {};
   }
-  // The bucket only gives a place to start; the edges decide. Everything before the result ends left of x.
-  while (i < narrow_.size() && narrow_[i].reach < x) ++i;
-  while (i > 0 && narrow_[i - 1].reach >= x) --i;
-  return i;
+  if (wide == src.wide && cells == src.cells) return;
+  Unfile(k);
+  src.cells = cells;
+  src.wide = wide;
+  if (wide) {
+    wide_.push_back(k);
+    return;
+  }
+  for (int32_t y = cells.y0; y <= cells.y1; ++y)
+    for (int32_t x = cells.x0; x <= cells.x1; ++x) grid_[CellKey(x, y)].push_back(k);
+}
+
+void PhysicsWorld::Unfile(uint32_t k) {
+  QuerySource& src = querySources_[k];
+  if (src.wide) {
+    std::erase(wide_, k);
+  } else {
+    for (int32_t y = src.cells.y0; y <= src.cells.y1; ++y)
+      for (int32_t x = src.cells.x0; x <= src.cells.x1; ++x) {
+        auto it = grid_.find(CellKey(x, y));
+        if (it == grid_.end()) continue;
+        std::vector<uint32_t>& cell = it->second;
+        auto at = std::find(cell.begin(), cell.end(), k);
+        if (at != cell.end()) {
+          *at = cell.back();
+          cell.pop_back();
+        }
+        if (cell.empty()) grid_.erase(it);
+      }
+  }
+  src.cells = {};
+  src.wide = false;
 }
 
 // A query shape: its box for the quick decisions, and the Box2D shape, made only when a close call needs GJK.
@@ -1199,29 +1202,42 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
   const float slack = QuerySlack(B2(probe.center));
   // Whatever comes within touching distance of the query has its box that close too; the slack is wider.
   const float x0 = q.x0 - slack, y0 = q.y0 - slack, x1 = q.x1 + slack, y1 = q.y1 + slack;
-  auto consider = [&](const QueryEntry& e) {
-    Collider2D* c = e.collider;
+  auto consider = [&](uint32_t k) {
+    const QuerySource& src = querySources_[k];
+    const QueryShape& w = src.world;
+    if (!(w.x0 <= x1 && w.x1 >= x0 && w.y0 <= y1 && w.y1 >= y0)) return;
+    Collider2D* c = src.collider;
     if (!mask.Contains(c->gameObject()->layer())) return;
     if (std::find(out.begin(), out.end(), c) != out.end()) return;
-    int touch = QuickTouch(q, e.shape, slack);
+    int touch = QuickTouch(q, w, slack);
     if (touch < 0) {
-      const QuerySource& src = querySources_[e.source];
       const b2Shape& shape = probe.Shape();
       touch = ShapesTouch(&shape, 0, probe.xf, src.fixture->GetShape(), src.child, src.body->GetTransform());
     }
     if (touch) out.push_back(c);
   };
-  auto overlaps = [&](const QueryShape& b) { return b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0; };
-  for (const QueryEntry& e : wide_)
-    if (e.shape.x0 <= x1 && overlaps(e.shape) && !e.collider->setAside_) consider(e);
-  const size_t n = narrow_.size();
-  for (size_t i = FirstReaching(x0); i < n && narrow_[i].shape.x0 <= x1; ++i)
-    if (overlaps(narrow_[i].shape) && !narrow_[i].collider->setAside_) consider(narrow_[i]);
-  for (Collider2D* c : setAside_)
-    for (uint32_t k = c->firstSource_, end = k + c->sourceCount_; k < end; ++k) {
-      const QueryShape& w = querySources_[k].world;
-      if (w.x0 <= x1 && overlaps(w)) consider(QueryEntry{w, c, k, 0});
+  for (uint32_t k : wide_) consider(k);
+  if (x0 <= x1 && y0 <= y1) {
+    const CellRange r{CellOf(x0), CellOf(y0), CellOf(x1), CellOf(y1)};
+    const double cellsCovered = (double(r.x1) - r.x0 + 1) * (double(r.y1) - r.y0 + 1);
+    if (cellsCovered > static_cast<double>(grid_.size())) {
+      // A query wider than the filed world: every filed source once, whatever its cells.
+      for (uint32_t k = 0; k < querySources_.size(); ++k)
+        if (!querySources_[k].wide) consider(k);
+    } else {
+      for (int32_t y = r.y0; y <= r.y1; ++y)
+        for (int32_t x = r.x0; x <= r.x1; ++x) {
+          auto it = grid_.find(CellKey(x, y));
+          if (it == grid_.end()) continue;
+          for (uint32_t k : it->second) {
+            const Box& b = boxes_[k];
+            if (!(b.x0 <= x1 && b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0)) continue;
+            // A source filed under several of the cells is tried in the first of them the query covers.
+            if (std::max(CellOf(b.x0), r.x0) == x && std::max(CellOf(b.y0), r.y0) == y) consider(k);
+          }
+        }
     }
+  }
   // Collider creation order; the list is a handful long.
   for (size_t i = 1; i < out.size(); ++i)
     for (size_t k = i; k > 0 && out[k - 1]->id_ > out[k]->id_; --k) std::swap(out[k - 1], out[k]);

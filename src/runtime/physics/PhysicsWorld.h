@@ -164,30 +164,31 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   void TransformGone(Transform& t) override;
   void Watch(Transform* t, Rigidbody2D* rb, Collider2D* c);
   void Unwatch(Transform* t, Rigidbody2D* rb, Collider2D* c);
-  // A collider moved by a sync while the index holds it: its entries are passed over and its shapes, at their
-  // new place, tried apart, until the index is next re-placed (at the latest after the step).
-  void SetAside(Collider2D* c);
-  void ClearSetAside();
+  // A collider moved by a sync while the index holds it: its shapes are placed and filed again at once.
+  void Refile(Collider2D* c);
   void Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject);
   void Record(const char* event, Collider2D& a, Collider2D& b);
   static PairKey KeyOf(const Collider2D* a, const Collider2D* b);
 
   // What the queries search instead of Box2D's own tree, which a crowd walking in a line leaves deep and tangled
-  // (every probe used to walk a good part of it): one entry per shape in the world at its body's current pose,
-  // sorted by left edge. The few very wide ones (floors) sit apart and every query tries them.
-  struct QueryEntry {
-    QueryShape shape;
-    Collider2D* collider;
-    uint32_t source;  // into querySources_
-    float reach;      // narrow_: the furthest right edge of this entry and all before it
+  // (every probe used to walk a good part of it): every shape in the world at its body's current pose, filed in a
+  // grid of square cells under each cell its box covers. A shape that moves is filed again at once, which costs
+  // nothing more while it stays in its cells, as nearly every move of a step does. The few shapes that cover many
+  // cells (floors, walls) sit apart and every query tries them.
+  struct CellRange {
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; empty as made
+    bool operator==(const CellRange&) const = default;
   };
   // Where an entry comes from: the fixture, and the shape in its body's frame, which an unturned body only shifts.
-  // A collider's sources are consecutive; `world` repeats its entry's shape so that bounds() can read it.
+  // A collider's sources are consecutive.
   struct QuerySource {
     QueryShape local, world;
     b2Fixture* fixture;
     b2Body* body;
+    Collider2D* collider;
     int child;
+    CellRange cells;     // the cells it is filed under
+    bool wide = false;   // in wide_ instead
   };
   struct QueryProbe;
   void Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
@@ -197,7 +198,8 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   void CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found);
 #endif
   void RefreshQueryIndex();
-  size_t FirstReaching(float x) const;  // the first entry of narrow_ that may reach x; all before it end left of x
+  void File(uint32_t source);    // files a source again after its world shape changed
+  void Unfile(uint32_t source);
 
   Engine& engine_;
   std::unique_ptr<b2World> world_;
@@ -242,16 +244,17 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   std::vector<TriggerRecord> triggerLog_;
   long long stayCount_ = 0;
   long long droppedRecords_ = 0;
-  std::vector<QueryEntry> narrow_, wide_;
-  // Colliders moved since the index was placed, tried apart by every query; past this many, the index is re-placed.
-  std::vector<Collider2D*> setAside_;
-  static constexpr size_t kMostSetAside = 32;
   QueryShape Placed(const QuerySource& src) const;
   std::vector<QuerySource> querySources_;
-  std::vector<uint32_t> narrowStart_;  // bucket b: the first entry whose left edge is at or right of its start
-  float narrowOrigin_ = 0, narrowBucket_ = 1;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> grid_;  // a cell's key: its x above its y, 32 bits each
+  // The sources' world boxes again, side by side, so that passing over what a query misses reads little memory.
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes_;
+  std::vector<uint32_t> wide_;
   bool indexStale_ = true;  // shapes came or went, or a body was switched on or off: entries rebuilt
-  bool indexMoved_ = true;  // shapes may have moved: boxes recomputed and re-sorted
+  bool indexMoved_ = true;  // shapes may have moved: every one placed and filed again
 };
 
 }  // namespace qr

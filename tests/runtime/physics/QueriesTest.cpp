@@ -146,8 +146,7 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
       {"a mirrored body takes its side collider across",
        [](PhysicsTest& t) { t.Obj("Carrier")->transform()->SetLocalScale({-1, 1, 1}); },
        {{{-11, 5}, {"Part"}}, {{-9, 5}, {}}}},
-      // Between two steps the index is placed once; what moves after a query is tried apart, a few at a time,
-      // then the index is placed again.
+      // Between two steps the index is placed once; what moves after a query is filed again where it went.
       {"a body moved after a query is found at its new place at once",
        [](PhysicsTest& t) {
          Physics2D::OverlapPointAll(*t.engine, {-3, 2});
@@ -160,7 +159,7 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
          t.Obj("Carrier")->transform()->SetPosition({-10, 9});
        },
        {{{-9, 9}, {"Part"}}, {{-9, 5}, {}}}},
-      {"so are more moved after a query than are tried apart",
+      {"so are a hundred moved after a query, each across a cell or more",
        [](PhysicsTest& t) {
          for (int i = 0; i < 100; ++i) {
            qr::GameObject* go = t.engine->CreateObject("Crowd" + std::to_string(i));
@@ -174,6 +173,36 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
        },
        {{{-20, 16}, {"Crowd0"}}, {{-0.4f, 16}, {"Crowd49"}}, {{19.6f, 16}, {"Crowd99"}}, {{-20, 12}, {}},
         {{19.6f, 12}, {}}}},
+      {"a collider mirrored after a query, as a turning idea is, is found on its new side",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {-9, 5});
+         t.Obj("Carrier")->transform()->SetLocalScale({-1, 1, 1});
+       },
+       {{{-11, 5}, {"Part"}}, {{-9, 5}, {}}}},
+      {"a collider made larger after a query is found at its new size",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {-3, 2});
+         static_cast<BoxCollider2D*>(t.Get<Collider2D>("A"))->SetSize({4, 1});
+       },
+       {{{-1.2f, 2}, {"A"}}, {{-4.8f, 2.4f}, {"A"}}, {{-0.9f, 2}, {}}}},
+      {"a floor lifted after a query is found along its whole length",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {0, -0.5f});
+         t.Obj("Floor")->transform()->SetPosition({0, 20});
+       },
+       {{{19.9f, 20}, {"Floor"}}, {{-19.9f, 20.4f}, {"Floor"}}, {{0, -0.5f}, {}}}},
+      {"a pole laid down after a query is found along its new length",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {10, 5});
+         t.Obj("Pole")->transform()->SetRotation(Quaternion::FromZDegrees(90));
+       },
+       {{{12.9f, 5}, {"Pole"}}, {{7.1f, 5}, {"Pole"}}, {{10, 7.5f}, {}}}},
+      {"a body flung a hundred thousand units away is found there",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {-3, 2});
+         t.Obj("A")->transform()->SetPosition({1e5f, -1e5f});
+       },
+       {{{1e5f, -1e5f}, {"A"}}, {{-3, 2}, {}}}},
       {"a collider moved after a query and then switched off is not found",
        [](PhysicsTest& t) {
          Physics2D::OverlapPointAll(*t.engine, {-3, 2});
