@@ -171,6 +171,41 @@ T* ComponentAs(Component* c) {
   }
 }
 
+// The same for one scan over many components of a few dozen classes, which would keep overwriting each other's
+// slots above: every class the scan meets is remembered until it ends. `type` is typeid(*c), kept by the caller, so
+// that a remembered "no" does not even read the component.
+template <class T>
+class ComponentCaster {
+ public:
+  T* operator()(Component* c, const std::type_info* type) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+      return c;
+    } else {
+      const size_t home = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58);
+      for (size_t i = 0; i < kSlots; ++i) {
+        Slot& slot = slots_[(home + i) % kSlots];
+        if (slot.type == type)
+          return slot.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
+        if (!slot.type) {
+          T* t = dynamic_cast<T*>(c);
+          slot = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
+          return t;
+        }
+      }
+      return dynamic_cast<T*>(c);  // more classes than slots: the rest are cast each time
+    }
+  }
+
+ private:
+  struct Slot {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool is = false;
+  };
+  static constexpr size_t kSlots = 64;
+  Slot slots_[kSlots];
+};
+
 inline constexpr unsigned kFixedUpdateHandler = 1u << 0;
 inline constexpr unsigned kUpdateHandler = 1u << 1;
 inline constexpr unsigned kLateUpdateHandler = 1u << 2;

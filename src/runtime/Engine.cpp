@@ -106,6 +106,7 @@ void Engine::OnComponentAttached(Component* c) {
   c->createSeq_ = ++seq_;
   components_.push_back(c);
   componentSeqs_.push_back(c->createSeq_);
+  componentTypes_.push_back(&typeid(*c));
   for (unsigned k = 0; k < 3; ++k)
     if (c->callHandlers_ & (1u << k)) stepLists_[k].Add(c, c->createSeq_);
   GameObject* go = c->gameObject();
@@ -461,10 +462,12 @@ void Engine::CompactDestroyed() {
       if (components_[i]) {
         components_[kept] = components_[i];
         componentSeqs_[kept] = componentSeqs_[i];
+        componentTypes_[kept] = componentTypes_[i];
         ++kept;
       }
     components_.resize(kept);
     componentSeqs_.resize(kept);
+    componentTypes_.resize(kept);
     nullComponents_ = 0;
   }
   if (iterating_ == 0)

@@ -151,19 +151,25 @@ class Engine {
   Event<const std::string&> sceneLoaded;
 
   // ---- lookups ----
+  // The class of each component is looked at before the component itself: a scan passes over the thousands that
+  // are not a T reading only componentTypes_.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (c && !c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-        if (auto* t = ComponentAs<T>(c)) out.push_back(t);
+    ComponentCaster<T> as;
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (Component* c = components_[i])
+        if (auto* t = as(c, componentTypes_[i]))
+          if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(t);
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (auto& c : components_)
-      if (c && !c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()))
-        if (auto* t = ComponentAs<T>(c)) return t;
+    ComponentCaster<T> as;
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (Component* c = components_[i])
+        if (auto* t = as(c, componentTypes_[i]))
+          if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy())) return t;
     return nullptr;
   }
   GameObject* FindWithTag(std::string_view tag) const;
@@ -286,6 +292,7 @@ class Engine {
   // The creation number of each slot's component, null slots included: strictly increasing, so a component's slot
   // is found by binary search and destroying one object costs the same in a scene of any size.
   std::vector<long long> componentSeqs_;
+  std::vector<const std::type_info*> componentTypes_;  // typeid of each slot's component, null slots included
   size_t nullComponents_ = 0;
   // The components whose class overrides FixedUpdate, Update and LateUpdate, each in creation order as in
   // components_: most components (transforms, renderers, layout) do nothing there, and a scene has a thousand.

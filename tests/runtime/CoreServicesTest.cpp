@@ -345,13 +345,15 @@ void AddMany(GameObject* go, std::integer_sequence<int, N...>) {
 }
 
 TEST(Lookups, ComponentsFoundByTypeAreWhatACastFinds) {
+  // More classes than a scan remembers (64) and than GetComponent's slots (8).
+  constexpr size_t kClasses = 70;
   auto engine = testing_support::MakeEngine({}, false);
   GameObject* go = engine->CreateObject("crowd");
   go->AddComponent<Quiet>();
-  AddMany(go, std::make_integer_sequence<int, 40>{});
+  AddMany(go, std::make_integer_sequence<int, kClasses>{});
   for (int round = 0; round < 3; ++round) {
     std::vector<Talker*> talkers = go->GetComponents<Talker>();
-    ASSERT_EQ(talkers.size(), 40u);
+    ASSERT_EQ(talkers.size(), kClasses);
     for (size_t i = 0; i < talkers.size(); ++i) {
       EXPECT_EQ(talkers[i]->Say(), std::to_string(i));
       EXPECT_EQ(dynamic_cast<Talker*>(go->components()[i + 2].get()), talkers[i]);
@@ -361,7 +363,11 @@ TEST(Lookups, ComponentsFoundByTypeAreWhatACastFinds) {
     EXPECT_NE(go->GetComponent<Quiet>(), nullptr);
     EXPECT_EQ(go->GetComponent<rt_test::Probe>(), nullptr);
     EXPECT_EQ(go->GetComponents<Transform>().size(), 1u);
-    EXPECT_EQ(engine->FindObjectsOfType<Talker>().size(), 40u);
+    EXPECT_EQ(engine->FindObjectsOfType<Talker>(), talkers);
+    EXPECT_EQ(engine->FindObjectOfType<Talker>(), talkers.front());
+    EXPECT_EQ(engine->FindObjectOfType<Many<69>>(), dynamic_cast<Many<69>*>(go->components()[71].get()));
+    EXPECT_EQ(engine->FindObjectsOfType<Quiet>().size(), 1u);
+    EXPECT_EQ(engine->FindObjectOfType<rt_test::Probe>(), nullptr);
   }
 }
 

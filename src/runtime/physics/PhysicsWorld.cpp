@@ -579,7 +579,6 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
   def.enabled = rb->ActiveInWorld();
   def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
   rb->body_ = world_->CreateBody(&def);
-  indexStale_ = true;
   rb->lastPosition_ = {p.x, p.y};
   rb->lastAngle_ = def.angle;
   rb->lastScale_ = t->lossyScale();
@@ -598,7 +597,6 @@ void PhysicsWorld::EnsureBody(Rigidbody2D* rb) {
 
 void PhysicsWorld::DestroyBody(Rigidbody2D* rb) {
   if (!rb->body_) return;
-  indexStale_ = true;
   auto carried = rb->colliders_;
   for (Collider2D* c : carried) Detach(c);
   world_->DestroyBody(rb->body_);
@@ -638,7 +636,7 @@ void PhysicsWorld::Attach(Collider2D* c) {
 
 void PhysicsWorld::Detach(Collider2D* c) {
   if (!c->b2body_) return;
-  indexStale_ = true;
+  DropSources(c);
   for (b2Fixture* f : c->fixtures_) c->b2body_->DestroyFixture(f);
   c->fixtures_.clear();
   if (c->body_) {
@@ -699,7 +697,7 @@ std::vector<ShapeSpec> ShapesFor(const Collider2D& c, const b2Body& body) {
 void PhysicsWorld::BuildFixtures(Collider2D* c) {
   c->layer_ = c->gameObject()->layer();
   c->dirty_ = false;
-  indexStale_ = true;
+  DropSources(c);
   std::vector<ShapeSpec> shapes = ShapesFor(*c, *c->b2body_);
   if (shapes.empty()) {
     if (!c->warnedShape_) {
@@ -719,6 +717,7 @@ void PhysicsWorld::BuildFixtures(Collider2D* c) {
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     c->fixtures_.push_back(c->b2body_->CreateFixture(&fd));
   }
+  AddSources(c);
 }
 
 // Brings a collider's shapes up to date. Shapes that only changed in size or place are edited where they stand so
@@ -730,7 +729,7 @@ void PhysicsWorld::RefreshShape(Collider2D* c) {
   for (size_t i = 0; sameLayout && i < shapes.size(); ++i)
     sameLayout = c->fixtures_[i]->GetType() == shapes[i].type && c->fixtures_[i]->IsSensor() == c->isTrigger_;
   if (!sameLayout || shapes.empty()) {
-    indexStale_ = true;
+    DropSources(c);
     for (b2Fixture* f : c->fixtures_) c->b2body_->DestroyFixture(f);
     c->fixtures_.clear();
     BuildFixtures(c);
@@ -840,6 +839,38 @@ void PhysicsWorld::Refile(Collider2D* c) {
     querySources_[k].world = Placed(querySources_[k]);
     File(k);
   }
+}
+
+void PhysicsWorld::AddSources(Collider2D* c) {
+  if (indexStale_) return;
+  c->firstSource_ = static_cast<uint32_t>(querySources_.size());
+  c->sourceCount_ = 0;
+  // A body switched off has no shapes in Box2D's tree either.
+  if (!c->b2body_ || !c->b2body_->IsEnabled()) return;
+  const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
+  for (b2Fixture* f : c->fixtures_)
+    for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {
+      querySources_.push_back({QueryShapeOf(f->GetShape(), i, identity), {}, f, c->b2body_, c, i, {}, false});
+      ++c->sourceCount_;
+    }
+  boxes_.resize(querySources_.size());
+  Refile(c);
+}
+
+void PhysicsWorld::DropSources(Collider2D* c) {
+  const uint32_t first = c->firstSource_, count = c->sourceCount_;
+  c->sourceCount_ = 0;
+  if (indexStale_) return;
+  for (uint32_t k = first; k < first + count && k < querySources_.size(); ++k) {
+    // Counts left from an older index may name other colliders' sources: only its own are dropped.
+    if (querySources_[k].collider != c) continue;
+    Unfile(k);
+    querySources_[k].collider = nullptr;
+    querySources_[k].fixture = nullptr;
+    ++deadSources_;
+  }
+  // Holes are closed by building the index anew, once they are half of it.
+  if (deadSources_ > 64 && deadSources_ * 2 > querySources_.size()) indexStale_ = true;
 }
 
 void PhysicsWorld::CheckLayers() {
@@ -1081,6 +1112,7 @@ void PhysicsWorld::RefreshQueryIndex() {
     for (auto& [key, cell] : grid_) cell.clear();
     wide_.clear();
     querySources_.clear();
+    deadSources_ = 0;
     const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
     for (Collider2D* c : colliders_) {
       if (!c) continue;
@@ -1101,6 +1133,7 @@ void PhysicsWorld::RefreshQueryIndex() {
   if (!indexMoved_) return;
   indexMoved_ = false;
   for (uint32_t k = 0; k < querySources_.size(); ++k) {
+    if (!querySources_[k].fixture) continue;  // dropped
     querySources_[k].world = Placed(querySources_[k]);
     File(k);
   }
@@ -1223,7 +1256,7 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
     if (cellsCovered > static_cast<double>(grid_.size())) {
       // A query wider than the filed world: every filed source once, whatever its cells.
       for (uint32_t k = 0; k < querySources_.size(); ++k)
-        if (!querySources_[k].wide) consider(k);
+        if (!querySources_[k].wide && querySources_[k].fixture) consider(k);
     } else {
       for (int32_t y = r.y0; y <= r.y1; ++y)
         for (int32_t x = r.x0; x <= r.x1; ++x) {

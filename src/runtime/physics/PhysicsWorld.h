@@ -166,6 +166,9 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   void Unwatch(Transform* t, Rigidbody2D* rb, Collider2D* c);
   // A collider moved by a sync while the index holds it: its shapes are placed and filed again at once.
   void Refile(Collider2D* c);
+  // A collider's shapes come into the index or leave it one collider at a time, without building it anew.
+  void AddSources(Collider2D* c);
+  void DropSources(Collider2D* c);
   void Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject);
   void Record(const char* event, Collider2D& a, Collider2D& b);
   static PairKey KeyOf(const Collider2D* a, const Collider2D* b);
@@ -245,7 +248,8 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   long long stayCount_ = 0;
   long long droppedRecords_ = 0;
   QueryShape Placed(const QuerySource& src) const;
-  std::vector<QuerySource> querySources_;
+  std::vector<QuerySource> querySources_;  // a dropped one has no fixture and is filed nowhere
+  size_t deadSources_ = 0;
   std::unordered_map<uint64_t, std::vector<uint32_t>> grid_;  // a cell's key: its x above its y, 32 bits each
   // The sources' world boxes again, side by side, so that passing over what a query misses reads little memory.
   struct Box {
@@ -253,7 +257,7 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   };
   std::vector<Box> boxes_;
   std::vector<uint32_t> wide_;
-  bool indexStale_ = true;  // shapes came or went, or a body was switched on or off: entries rebuilt
+  bool indexStale_ = true;  // a body was switched on or off or changed type, or too many holes: entries rebuilt
   bool indexMoved_ = true;  // shapes may have moved: every one placed and filed again
 };
 
