@@ -203,6 +203,34 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
          t.Obj("A")->transform()->SetPosition({1e5f, -1e5f});
        },
        {{{1e5f, -1e5f}, {"A"}}, {{-3, 2}, {}}}},
+      {"a collider made after a query is found at once",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {5, 9});
+         qr::GameObject* go = t.engine->CreateObject("Late");
+         go->transform()->SetPosition({5, 9});
+         go->AddComponent<BoxCollider2D>();
+       },
+       {{{5, 9}, {"Late"}}, {{5, 11}, {}}}},
+      {"a collider turned into a trigger after a query, its shapes made anew, is found as before",
+       [](PhysicsTest& t) {
+         Physics2D::OverlapPointAll(*t.engine, {-9, 5});
+         t.Get<Collider2D>("Part")->SetIsTrigger(true);
+       },
+       {{{-9, 5}, {"Part"}}, {{-11, 5}, {}}}},
+      {"most of a crowd destroyed between queries leaves the rest found and the gone ones not",
+       [](PhysicsTest& t) {
+         for (int i = 0; i < 200; ++i) {
+           qr::GameObject* go = t.engine->CreateObject("Crowd" + std::to_string(i));
+           go->transform()->SetPosition({-20.0f + 0.2f * static_cast<float>(i), 14});
+           go->AddComponent<BoxCollider2D>()->SetSize({0.1f, 0.1f});
+         }
+         Physics2D::OverlapPointAll(*t.engine, {0, 14});
+         for (int i = 0; i < 200; ++i)
+           if (i % 10 != 0) t.engine->Destroy(t.Obj("Crowd" + std::to_string(i)));
+         t.Steps(1);
+       },
+       {{{-20, 14}, {"Crowd0"}}, {{-18, 14}, {"Crowd10"}}, {{19, 14}, {}}, {{18, 14}, {"Crowd190"}},
+        {{-19.8f, 14}, {}}, {{-3, 2}, {"A"}}}},
       {"a collider moved after a query and then switched off is not found",
        [](PhysicsTest& t) {
          Physics2D::OverlapPointAll(*t.engine, {-3, 2});
