@@ -753,12 +753,11 @@ void PhysicsWorld::RefreshShape(Collider2D* c) {
   // Re-placing the body at its own pose refreshes the broad-phase boxes of the edited shapes.
   c->b2body_->SetTransform(c->b2body_->GetPosition(), c->b2body_->GetAngle());
   if (c->body_) c->body_->ApplyMass();
-  // The same shapes, edited: the query index takes their new form where they are filed.
+  // The same shapes, edited: the query index takes their new form (the caller files them again).
   if (indexStale_) return;
   const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
   for (uint32_t k = c->firstSource_, end = k + c->sourceCount_; k < end; ++k)
     querySources_[k].local = QueryShapeOf(querySources_[k].fixture->GetShape(), querySources_[k].child, identity);
-  Refile(c);
 }
 
 void PhysicsWorld::ApplyDirty() {
@@ -766,7 +765,10 @@ void PhysicsWorld::ApplyDirty() {
   dirty_.clear();
   for (Collider2D* c : dirty) {
     c->queuedDirty_ = false;
-    if (c->world_ == this && c->dirty_) RefreshShape(c);
+    if (c->world_ == this && c->dirty_) {
+      RefreshShape(c);
+      Refile(c);
+    }
   }
 }
 
@@ -841,8 +843,7 @@ void PhysicsWorld::Refile(Collider2D* c) {
   }
 }
 
-void PhysicsWorld::AddSources(Collider2D* c) {
-  if (indexStale_) return;
+void PhysicsWorld::PushSources(Collider2D* c) {
   c->firstSource_ = static_cast<uint32_t>(querySources_.size());
   c->sourceCount_ = 0;
   // A body switched off has no shapes in Box2D's tree either.
@@ -854,6 +855,11 @@ void PhysicsWorld::AddSources(Collider2D* c) {
       ++c->sourceCount_;
     }
   boxes_.resize(querySources_.size());
+}
+
+void PhysicsWorld::AddSources(Collider2D* c) {
+  if (indexStale_) return;
+  PushSources(c);
   Refile(c);
 }
 
@@ -1113,20 +1119,8 @@ void PhysicsWorld::RefreshQueryIndex() {
     wide_.clear();
     querySources_.clear();
     deadSources_ = 0;
-    const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
-    for (Collider2D* c : colliders_) {
-      if (!c) continue;
-      c->firstSource_ = static_cast<uint32_t>(querySources_.size());
-      c->sourceCount_ = 0;
-      // A body switched off has no shapes in Box2D's tree either.
-      if (!c->b2body_ || !c->b2body_->IsEnabled()) continue;
-      for (b2Fixture* f : c->fixtures_)
-        for (int i = 0, n = f->GetShape()->GetChildCount(); i < n; ++i) {
-          querySources_.push_back({QueryShapeOf(f->GetShape(), i, identity), {}, f, c->b2body_, c, i, {}, false});
-          ++c->sourceCount_;
-        }
-    }
-    boxes_.resize(querySources_.size());
+    for (Collider2D* c : colliders_)
+      if (c) PushSources(c);
     indexStale_ = false;
     indexMoved_ = true;
   }

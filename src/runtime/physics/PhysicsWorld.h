@@ -168,6 +168,7 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   void Refile(Collider2D* c);
   // A collider's shapes come into the index or leave it one collider at a time, without building it anew.
   void AddSources(Collider2D* c);
+  void PushSources(Collider2D* c);  // appends its shapes' sources, filed nowhere yet
   void DropSources(Collider2D* c);
   void Deliver(int kind, Collider2D& self, Collider2D& other, GameObject* bodyObject);
   void Record(const char* event, Collider2D& a, Collider2D& b);
