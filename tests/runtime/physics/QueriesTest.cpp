@@ -84,6 +84,15 @@ TEST_F(Queries, SeeLayerChangesAndMovesAtOnce) {
   EXPECT_EQ(Physics2D::OverlapPoint(*engine, {0, 30}), Get<Collider2D>("Box"));
 }
 
+// `n` small boxes named Crowd0, Crowd1... in a row from x = -20, `spacing` apart.
+void MakeCrowd(PhysicsTest& t, int n, float spacing, float y, float side) {
+  for (int i = 0; i < n; ++i) {
+    qr::GameObject* go = t.engine->CreateObject("Crowd" + std::to_string(i));
+    go->transform()->SetPosition({-20.0f + spacing * static_cast<float>(i), y});
+    go->AddComponent<BoxCollider2D>()->SetSize({side, side});
+  }
+}
+
 // The shapes a query is decided against move every step: bodies pass each other, turn, switch off, change body
 // or size. Each case changes the world one way and then asks where things are now.
 TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
@@ -161,11 +170,7 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
        {{{-9, 9}, {"Part"}}, {{-9, 5}, {}}}},
       {"so are a hundred moved after a query, each across a cell or more",
        [](PhysicsTest& t) {
-         for (int i = 0; i < 100; ++i) {
-           qr::GameObject* go = t.engine->CreateObject("Crowd" + std::to_string(i));
-           go->transform()->SetPosition({-20.0f + 0.4f * static_cast<float>(i), 12});
-           go->AddComponent<BoxCollider2D>()->SetSize({0.2f, 0.2f});
-         }
+         MakeCrowd(t, 100, 0.4f, 12, 0.2f);
          t.Steps(1);
          Physics2D::OverlapPointAll(*t.engine, {0, 12});
          for (int i = 0; i < 100; ++i)
@@ -219,11 +224,7 @@ TEST_F(PhysicsTest, QueriesKeepUpWithTheWorldAsItChanges) {
        {{{-9, 5}, {"Part"}}, {{-11, 5}, {}}}},
       {"most of a crowd destroyed between queries leaves the rest found and the gone ones not",
        [](PhysicsTest& t) {
-         for (int i = 0; i < 200; ++i) {
-           qr::GameObject* go = t.engine->CreateObject("Crowd" + std::to_string(i));
-           go->transform()->SetPosition({-20.0f + 0.2f * static_cast<float>(i), 14});
-           go->AddComponent<BoxCollider2D>()->SetSize({0.1f, 0.1f});
-         }
+         MakeCrowd(t, 200, 0.2f, 14, 0.1f);
          Physics2D::OverlapPointAll(*t.engine, {0, 14});
          for (int i = 0; i < 200; ++i)
            if (i % 10 != 0) t.engine->Destroy(t.Obj("Crowd" + std::to_string(i)));
