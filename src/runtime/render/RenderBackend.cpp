@@ -215,24 +215,6 @@ void CheckTextFonts(const std::filesystem::path& dataDir, std::vector<std::strin
   CheckTextFonts(dataDir, SystemFontFolders(), errors);
 }
 
-SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::string& error) {
-  if (width < 1 || height < 1 || width > kMaxRasterSide || height > kMaxRasterSide) {
-    error = "cannot rasterise at " + std::to_string(width) + "x" + std::to_string(height) + " pixels (1 to " +
-            std::to_string(kMaxRasterSide) + " a side)";
-    return nullptr;
-  }
-  if (!LoadSdlLibraries(error)) return nullptr;
-  SDL_RWops* rw = sdl.RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-  if (!rw) {
-    error = sdl.GetError();
-    return nullptr;
-  }
-  SDL_Surface* s = img.LoadSizedSVG_RW(rw, width, height);
-  sdl.RWclose(rw);
-  if (!s) error = std::string("not a drawable SVG picture (") + sdl.GetError() + ")";
-  return s;
-}
-
 // ---- the texture cache, the frame's operations and incremental drawing --------------------------------------
 
 namespace {

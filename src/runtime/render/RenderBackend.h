@@ -165,7 +165,8 @@ class WindowRenderBackend final : public SdlRenderBackend {
 constexpr int kMaxRasterSide = 4096;
 
 // Rasterises an SVG text at the size (aspect kept, centred in the box); none with the reason on failure. Sizes
-// outside 1..kMaxRasterSide are refused. Safe to call from several threads at once.
+// outside 1..kMaxRasterSide are refused. A large picture is made in bands on several threads. Safe to call from
+// several threads at once.
 SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::string& error);
 
 // The font file regular or bold text is drawn with: fonts/ in the data folder when the game brings its own, else
