@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -32,6 +33,23 @@ bool EnsureTtf() {
 
 const char* FontName(bool bold) { return bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"; }
 
+// SDL_ttf makes every font in one FreeType library: fonts may be drawn with on several threads at once, one thread
+// per font, but are opened and closed one at a time.
+std::mutex& FontOpening() {
+  static std::mutex m;
+  return m;
+}
+TTF_Font* OpenTtf(const std::filesystem::path& file, int size, int outline) {
+  std::lock_guard<std::mutex> lock(FontOpening());
+  TTF_Font* f = ttf.OpenFont(file.c_str(), size);
+  if (f && outline > 0) ttf.SetFontOutline(f, outline);
+  return f;
+}
+void CloseTtf(TTF_Font* f) {
+  std::lock_guard<std::mutex> lock(FontOpening());
+  ttf.CloseFont(f);
+}
+
 // Looked up once per data folder and weight: text is measured every frame, so finding it again allocates nothing.
 const std::filesystem::path& FontFileFor(const std::filesystem::path& dataDir, bool bold) {
   struct Known {
@@ -49,21 +67,35 @@ const std::filesystem::path& FontFileFor(const std::filesystem::path& dataDir, b
 // Glyphs larger than this are drawn at this size: a label scaled up by a tiny camera would otherwise ask SDL_ttf
 // for surfaces of gigabytes.
 constexpr int kMaxFontPixels = 1024;
+int FontPixels(int size) { return std::clamp(size, 1, kMaxFontPixels); }
+int OutlinePixels(int outline) { return std::clamp(outline, 0, kMaxFontPixels / 4); }
 
 // Open fonts at most. Each size is a font of its own (a FreeType face and a glyph cache, a few hundred kilobytes),
 // and a label that pops through sizes would otherwise keep every one of them open.
 constexpr size_t kMostOpenFonts = 12;
 
+struct OpenFont {
+  TTF_Font* font;
+  unsigned long long used;
+};
+// By font file, size, weight and outline.
+std::map<std::tuple<const std::filesystem::path*, int, bool, int>, OpenFont>& OpenFonts() {
+  static std::map<std::tuple<const std::filesystem::path*, int, bool, int>, OpenFont> fonts;
+  return fonts;
+}
+
+// The font Font() keeps open for the style, if it does; nothing opened or counted as used.
+TTF_Font* FontIfOpen(const std::filesystem::path& file, int size, bool bold, int outline) {
+  const auto it = OpenFonts().find(std::make_tuple(&file, FontPixels(size), bold, OutlinePixels(outline)));
+  return it != OpenFonts().end() ? it->second.font : nullptr;
+}
+
 // The text styles in use, kept open, the least recently used closed past kMostOpenFonts. A font that cannot be had
 // is told once, as an error: without it no text shows at all.
 TTF_Font* Font(const std::filesystem::path& dataDir, int size, bool bold, int outline) {
-  size = std::clamp(size, 1, kMaxFontPixels);
-  outline = std::clamp(outline, 0, kMaxFontPixels / 4);
-  struct Open {
-    TTF_Font* font;
-    unsigned long long used;
-  };
-  static std::map<std::tuple<const std::filesystem::path*, int, bool, int>, Open> fonts;
+  size = FontPixels(size);
+  outline = OutlinePixels(outline);
+  auto& fonts = OpenFonts();
   static unsigned long long uses = 0;
   static size_t open = 0;
   const std::filesystem::path& file = FontFileFor(dataDir, bold);
@@ -88,18 +120,17 @@ TTF_Font* Font(const std::filesystem::path& dataDir, int size, bool bold, int ou
     for (auto o = fonts.begin(); o != fonts.end(); ++o)
       if (o->second.font && (oldest == fonts.end() || o->second.used < oldest->second.used)) oldest = o;
     if (oldest != fonts.end()) {
-      ttf.CloseFont(oldest->second.font);
+      CloseTtf(oldest->second.font);
       fonts.erase(oldest);
       --open;
     }
   }
-  TTF_Font* f = ttf.OpenFont(file.c_str(), size);
+  TTF_Font* f = OpenTtf(file, size, outline);
   if (!f) {
     if (!told) Log::Error("text: cannot open the font " + file.string() + ": " + sdl.GetError() + "; text is not drawn");
     told = true;
   } else {
     ++open;
-    if (outline > 0) ttf.SetFontOutline(f, outline);
   }
   fonts[key] = {f, ++uses};
   return f;
@@ -202,12 +233,12 @@ void CheckTextFonts(const std::filesystem::path& dataDir, const std::vector<std:
       errors.push_back(shown + ": the font cannot be checked: " + (error.empty() ? sdl.GetError() : error));
       continue;
     }
-    TTF_Font* f = ttf.OpenFont(file.c_str(), 16);
+    TTF_Font* f = OpenTtf(file, 16, 0);
     if (!f) {
       errors.push_back(shown + ": not a font SDL_ttf can open (" + sdl.GetError() + ")");
       continue;
     }
-    ttf.CloseFont(f);
+    CloseTtf(f);
   }
 }
 
@@ -456,6 +487,28 @@ struct TextEntry {
   bool outlineMade = false;
 };
 
+// The wrap width a text is made with in a box `wrapBox` wide (0: no box): none when it fits on one line, so that
+// tight textures keep the outline centred on the glyphs.
+int WrapFor(TTF_Font* plain, const DrawText& dt, int wrapBox) {
+  if (wrapBox <= 0 || !plain) return wrapBox;
+  int tw = 0, th = 0;
+  if (ttf.SizeUTF8(plain, dt.text.c_str(), &tw, &th) == 0 && tw <= wrapBox && dt.text.find('\n') == std::string::npos)
+    return 0;
+  return wrapBox;
+}
+
+// The text in white (tinted as it is copied, so a colour change needs no new picture); none if it cannot be made.
+// Any thread, with a font no other thread draws with meanwhile.
+SDL_Surface* TextSurface(TTF_Font* f, const DrawText& dt, int wrap) {
+  if (!f || dt.text.empty()) return nullptr;
+  const int col = static_cast<int>(dt.alignment) % 3;
+  ttf.SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                      : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
+  return wrap > 0 ? ttf.RenderUTF8_Blended_Wrapped(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                   static_cast<Uint32>(wrap))
+                  : ttf.RenderUTF8_Blended(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255});
+}
+
 // A texture's part scaled to the whole pixels a copy of it covers and tinted (the software renderer's): drawn from
 // there, unscaled and untinted, the copy blends by SDL's fast blitter and can be clipped to a changed rectangle
 // exactly.
@@ -598,6 +651,10 @@ struct SdlRenderBackend::Impl {
   // The operation's texture part scaled to its size and tinted, made if missing; null when it cannot be.
   TextureEntry* PreparedTexture(const Op& op);
   TextureEntry MakeText(const DrawText& dt, int wrap, bool outline);
+  // The texture of a text's picture (which it frees); empty without one.
+  TextureEntry TextTextureOf(SDL_Surface* s);
+  // The texts the list shows that have no texture yet, their pictures made on several threads at once.
+  void MakeTextsAhead(const DrawList& list);
   void Resolve(const DrawList& list, int w, int h);
   void RasteriseAhead(const DrawList& list);
   // Takes the background's rasters the list still draws, waiting for them when `wait`.
@@ -730,16 +787,12 @@ std::unordered_map<SpriteKey, TextureEntry, SpriteKeyHash>::iterator SdlRenderBa
 }
 
 TextureEntry SdlRenderBackend::Impl::MakeText(const DrawText& dt, int wrap, bool outline) {
+  if (dt.text.empty()) return {};
+  return TextTextureOf(TextSurface(Font(dataDir, dt.fontSize, dt.bold, outline ? dt.outlineWidth : 0), dt, wrap));
+}
+
+TextureEntry SdlRenderBackend::Impl::TextTextureOf(SDL_Surface* s) {
   TextureEntry e;
-  TTF_Font* f = Font(dataDir, dt.fontSize, dt.bold, outline ? dt.outlineWidth : 0);
-  if (!f || dt.text.empty()) return e;
-  const int col = static_cast<int>(dt.alignment) % 3;
-  ttf.SetFontWrappedAlign(f, col == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                      : (col == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT));
-  // Text is drawn white and tinted as it is copied, so a colour change needs no new texture.
-  SDL_Surface* s = wrap > 0 ? ttf.RenderUTF8_Blended_Wrapped(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                            static_cast<Uint32>(wrap))
-                            : ttf.RenderUTF8_Blended(f, dt.text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!s) return e;
   SDL_Texture* t = sdl.CreateTextureFromSurface(renderer, s);
   sdl.FreeSurface(s);
@@ -757,14 +810,7 @@ TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, 
   auto it = texts.find(look);
   if (it == texts.end()) {
     TextEntry e;
-    int wrap = wrapBox;
-    // A text that fits on one line is drawn unwrapped: tight textures keep the outline centred on the glyphs.
-    if (wrap > 0)
-      if (TTF_Font* f = Font(dataDir, dt.fontSize, dt.bold, 0)) {
-        int tw = 0, th = 0;
-        if (ttf.SizeUTF8(f, dt.text.c_str(), &tw, &th) == 0 && tw <= wrap && dt.text.find('\n') == std::string::npos)
-          wrap = 0;
-      }
+    const int wrap = wrapBox > 0 ? WrapFor(Font(dataDir, dt.fontSize, dt.bold, 0), dt, wrapBox) : 0;
     e.wrap = wrap;
     e.main = MakeText(dt, wrap, false);
     it = texts.emplace(TextKey{dt.text, look.size, look.outline, look.wrapBox, look.align, look.bold}, e).first;
@@ -776,6 +822,110 @@ TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, 
   }
   e.main.used = draws;
   return &e;
+}
+
+void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
+  // A scene's first frame shows a dozen texts or more, each a millisecond or two of glyphs drawn by SDL_ttf; made
+  // one after another they held the first picture back by some 20 ms.
+  struct Job {
+    const DrawText* dt;
+    int wrapBox;
+    bool main, outline;
+    int wrap;
+    const std::filesystem::path* file;  // the font file, looked up here: the lookup is not for other threads
+    SDL_Surface* mainSurface = nullptr;
+    SDL_Surface* outlineSurface = nullptr;
+  };
+  std::vector<Job> todo;
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    const DrawCommand& c = list.commands[i];
+    if (cmdHidden[i] || c.kind != DrawCommand::Kind::Text || c.text < 0 || c.text >= static_cast<int>(list.texts.size()))
+      continue;
+    const DrawText& dt = list.texts[static_cast<size_t>(c.text)];
+    // The same box as the drawing below asks for.
+    const int wrapBox = dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0;
+    const bool outlined = dt.outlineWidth > 0 && dt.outlineColor.a > 0;
+    const TextLook look{dt.text, dt.fontSize, dt.outlineWidth, wrapBox, static_cast<int>(dt.alignment), dt.bold};
+    const auto it = texts.find(look);
+    const bool main = it == texts.end(), outline = outlined && (main || !it->second.outlineMade);
+    if ((!main && !outline) || dt.text.empty()) continue;
+    const auto same = std::find_if(todo.begin(), todo.end(), [&](const Job& j) {
+      return TextLook{j.dt->text, j.dt->fontSize, j.dt->outlineWidth, j.wrapBox, static_cast<int>(j.dt->alignment),
+                      j.dt->bold} == look;
+    });
+    if (same != todo.end()) {
+      same->outline = same->outline || outline;
+      continue;
+    }
+    const std::filesystem::path& file = FontFileFor(dataDir, dt.bold);
+    if (file.empty()) return;  // said once, by the drawing below
+    todo.push_back({&dt, wrapBox, main, outline, main ? 0 : it->second.wrap, &file});
+  }
+  if (todo.size() < 2 || !EnsureTtf()) return;
+  // The wrap widths as the drawing works them out, here, where fonts are had.
+  for (Job& j : todo)
+    if (j.main) j.wrap = j.wrapBox > 0 ? WrapFor(Font(dataDir, j.dt->fontSize, j.dt->bold, 0), *j.dt, j.wrapBox) : 0;
+
+  // Every picture to make, grouped by the font it is made with: a group is one thread's, so a font is never drawn
+  // with by two threads at once, and one the drawing keeps open is used as it is (opening a font takes a lock and
+  // about as long as drawing a label).
+  struct Group {
+    const std::filesystem::path* file;
+    int size, outline;
+    bool bold;
+    TTF_Font* font;
+    std::vector<std::pair<Job*, bool>> pictures;  // the job, and whether it is its outline
+  };
+  std::vector<Group> groups;
+  for (Job& j : todo)
+    for (bool outline : {false, true}) {
+      if (!(outline ? j.outline : j.main)) continue;
+      const int size = FontPixels(j.dt->fontSize), width = outline ? OutlinePixels(j.dt->outlineWidth) : 0;
+      auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+        return x.file == j.file && x.size == size && x.outline == width && x.bold == j.dt->bold;
+      });
+      if (g == groups.end())
+        g = groups.insert(groups.end(), {j.file, size, width, j.dt->bold, FontIfOpen(*j.file, size, j.dt->bold, width), {}});
+      g->pictures.emplace_back(&j, outline);
+    }
+  auto work = [&groups](std::atomic<size_t>& next) {
+    for (size_t k; (k = next.fetch_add(1)) < groups.size();) {
+      Group& g = groups[k];
+      TTF_Font* own = g.font ? nullptr : OpenTtf(*g.file, g.size, g.outline);
+      TTF_Font* f = g.font ? g.font : own;
+      for (auto& [j, outline] : g.pictures) (outline ? j->outlineSurface : j->mainSurface) = TextSurface(f, *j->dt, j->wrap);
+      if (own) CloseTtf(own);
+    }
+  };
+  std::atomic<size_t> next{0};
+  const size_t threads =
+      std::min<size_t>({groups.size(), static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency())), 8});
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(next));
+  work(next);
+  for (std::thread& t : pool) t.join();
+
+  // The textures, as the drawing would have made them one by one. A picture that could not be made is left to the
+  // drawing, which tries once more and says why.
+  for (Job& j : todo) {
+    const DrawText& dt = *j.dt;
+    const TextLook look{dt.text, dt.fontSize, dt.outlineWidth, j.wrapBox, static_cast<int>(dt.alignment), dt.bold};
+    auto it = texts.find(look);
+    if (j.main) {
+      if (!j.mainSurface) {
+        if (j.outlineSurface) sdl.FreeSurface(j.outlineSurface);
+        continue;
+      }
+      TextEntry e;
+      e.wrap = j.wrap;
+      e.main = TextTextureOf(j.mainSurface);
+      it = texts.emplace(TextKey{dt.text, look.size, look.outline, look.wrapBox, look.align, look.bold}, e).first;
+    }
+    if (j.outline && j.outlineSurface) {
+      it->second.outline = TextTextureOf(j.outlineSurface);
+      it->second.outlineMade = true;
+    }
+  }
 }
 
 TextureEntry* SdlRenderBackend::Impl::PreparedTexture(const Op& op) {
@@ -1049,6 +1199,7 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
   }
 
   RasteriseAhead(list);
+  MakeTextsAhead(list);
 
   for (size_t i = 0; i < n; ++i) {
     if (cmdHidden[i]) continue;

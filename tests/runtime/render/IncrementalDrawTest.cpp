@@ -311,3 +311,60 @@ TEST(IncrementalDrawing, ASpriteMadeWhereAFreedOneWasIsDrawnAsItself) {
 }
 
 }  // namespace
+
+TEST(IncrementalDrawing, TextsMadeTogetherAreTheTextsMadeOneByOne) {
+  // A frame that brings several new texts makes their pictures on several threads at once; one new text a frame is
+  // made on its own. Both must show the same pixels, wrapping, outlines and weights included.
+  struct Label {
+    const char* text;
+    float x, y, w;
+    bool bold, wrap;
+    int outline;
+    TextAnchor align;
+  } labels[] = {
+      {"Play", 10, 4, 120, true, true, 2, TextAnchor::MiddleCenter},
+      {"Ideas saved", 150, 4, 160, false, true, 0, TextAnchor::MiddleLeft},
+      {"a longer label that wraps onto the next line", 10, 40, 110, true, true, 1, TextAnchor::UpperCenter},
+      {"one line, unwrapped", 140, 40, 60, false, false, 0, TextAnchor::MiddleRight},
+      {"Score 1200", 10, 100, 140, true, true, 3, TextAnchor::LowerLeft},
+      {"Play", 170, 100, 120, true, true, 0, TextAnchor::MiddleCenter},  // the same words, no outline
+      {"Ideas saved", 170, 130, 160, false, true, 0, TextAnchor::MiddleLeft},  // the same look again
+  };
+  auto frame = [&](size_t count) {
+    Frame f;
+    f.Still();
+    for (size_t i = 0; i < count; ++i) {
+      const Label& l = labels[i];
+      f.Text(l.text, l.x, l.y, Color::White());
+      DrawText& t = f.list.texts.back();
+      t.bold = l.bold, t.wrap = l.wrap, t.outlineWidth = l.outline, t.alignment = l.align;
+      t.fontSize = 14 + static_cast<int>(i % 3) * 5;
+      if (i == 5) t.fontSize = 14;  // "Play" at the first one's size, without its outline
+      if (i == 6) t.fontSize = 14 + 5;
+      f.list.commands.back().w = l.w;
+      f.list.commands.back().h = 40;
+    }
+    return f;
+  };
+  const size_t n = std::size(labels);
+  OffscreenRenderBackend together(kW, kH), oneByOne(kW, kH);
+  ASSERT_TRUE(together.ok()) << together.error();
+  together.SetIncremental(true);
+  oneByOne.SetIncremental(true);
+  together.Draw(frame(n).list);
+  for (size_t k = 1; k <= n; ++k) oneByOne.Draw(frame(k).list);
+  std::vector<uint32_t> a, b;
+  ASSERT_TRUE(together.ReadPixels(a));
+  ASSERT_TRUE(oneByOne.ReadPixels(b));
+  size_t differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+  EXPECT_EQ(differ, 0u);
+  // And the texts are there at all: the labels' pixels differ from the still picture's.
+  OffscreenRenderBackend bare(kW, kH);
+  bare.Draw(frame(0).list);
+  std::vector<uint32_t> c;
+  ASSERT_TRUE(bare.ReadPixels(c));
+  size_t text = 0;
+  for (size_t i = 0; i < a.size(); ++i) text += a[i] != c[i];
+  EXPECT_GT(text, 1000u);
+}
