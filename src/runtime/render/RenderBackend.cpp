@@ -1084,7 +1084,6 @@ void SdlRenderBackend::Impl::RasteriseAhead(const DrawList& list) {
     if (std::any_of(queue.begin(), queue.end(), [&](const RasterJob& j) { return j.key == key; })) continue;
     queue.push_back({key, nullptr, {}, cmdHidden[i] ? c.sprite->svg : std::string()});
   }
-  if (!background.running && !background.jobs.empty()) background.Start();
   // One picture is made here and now; several (a scene's first frame) on as many threads as help, each rasterising
   // on its own, the textures then made on this thread.
   if (jobs.size() < 2) return;
@@ -1573,6 +1572,9 @@ bool SdlRenderBackend::Draw(const DrawList& list) {
                   m.lastVerts.data()))
       ++prefix;
   auto finish = [&](bool changed) {
+    // What the frame queued to be made in the background starts once the frame is drawn: started before, its
+    // threads' allocations held up the frame's first touches of the output's fresh pixels.
+    if (!m.background.running && !m.background.jobs.empty()) m.background.Start();
     if (changed) {
       m.pictureValid = true;
       m.pictureW = w, m.pictureH = h;
