@@ -246,6 +246,31 @@ void CheckTextFonts(const std::filesystem::path& dataDir, std::vector<std::strin
   CheckTextFonts(dataDir, SystemFontFolders(), errors);
 }
 
+bool BlendFill(SDL_Surface* surface, SDL_Rect rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  if (!surface || !surface->pixels) return false;
+  const Uint32 format = surface->format->format;
+  const bool alpha = format == SDL_PIXELFORMAT_ARGB8888;
+  if (!alpha && format != SDL_PIXELFORMAT_RGB888) return false;
+  const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.x) + rect.w, surface->w));
+  const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.y) + rect.h, surface->h));
+  // SDL's arithmetic: the colour premultiplied by its alpha, what is below kept by the rest, each product divided
+  // by 255 and cut; the alpha channel blended alike (ARGB), or left 0 (RGB888).
+  const unsigned keep = 255u - a;
+  const unsigned pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u;
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 d = row[x];
+      const Uint32 nr = ((d >> 16) & 255u) * keep / 255u + pr, ng = ((d >> 8) & 255u) * keep / 255u + pg,
+                   nb = (d & 255u) * keep / 255u + pb;
+      const Uint32 na = alpha ? (d >> 24) * keep / 255u + a : 0u;
+      row[x] = na << 24 | nr << 16 | ng << 8 | nb;
+    }
+  }
+  return true;
+}
+
 // ---- the texture cache, the frame's operations and incremental drawing --------------------------------------
 
 namespace {
@@ -582,6 +607,7 @@ struct SdlRenderBackend::Impl {
   bool layers = false;  // the renderer draws into textures
   bool software = false;  // SDL's software renderer: whole pixels, and scaled copies made beforehand
   Uint32 pixelFormat = SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* output = nullptr;  // the software renderer's own pixels, when known
 
   // Textures. Past the limit the least recently used go; one not used for a long while goes anyway, so what the
   // menu rasterised is not kept through a level.
@@ -698,9 +724,10 @@ const std::vector<SDL_Rect>& SdlRenderBackend::changedRects(bool& whole) const {
   return impl_->changedList;
 }
 
-void SdlRenderBackend::Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_t pixelFormat) {
+void SdlRenderBackend::Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_t pixelFormat, SDL_Surface* output) {
   renderer_ = renderer;
   Impl& m = *impl_;
+  m.output = output && !SDL_MUSTLOCK(output) ? output : nullptr;
   m.keepsPicture = keepsPicture;
   m.pictureValid = false;
   m.layerValid = false;
@@ -1361,6 +1388,16 @@ void SdlRenderBackend::Impl::Exec(Op& op, const SDL_Vertex* v, const SDL_Rect* w
   }
   switch (op.kind) {
     case Op::Kind::Fill: {
+      if (op.a != 255 && output && !sdl.GetRenderTarget(renderer)) {
+        // Blended into the output's pixels here, as SDL would, in a fraction of its time; the clip as SDL cuts it
+        // (the box in whole pixels, at least one each way).
+        auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e9f, 1e9f)); };
+        SDL_Rect box{whole(op.dst.x), whole(op.dst.y), std::max(whole(op.dst.w), 1), std::max(whole(op.dst.h), 1)};
+        if (within) box = Intersect(box, op.clipped ? Intersect(op.clip, *within) : *within);
+        else if (op.clipped) box = Intersect(box, op.clip);
+        sdl.RenderFlush(renderer);
+        if (Empty(box) || BlendFill(output, box, op.r, op.g, op.b, op.a)) break;
+      }
       // An opaque fill paints its colour whatever is below, blended or not: unblended it is a plain fill, many times
       // faster in software.
       const SDL_BlendMode blend = op.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
@@ -1673,7 +1710,7 @@ OffscreenRenderBackend::OffscreenRenderBackend(int width, int height) : width_(w
     error_ = std::string("no software renderer: ") + sdl.GetError();
     return;
   }
-  Attach(r, true, SDL_PIXELFORMAT_ARGB8888);
+  Attach(r, true, SDL_PIXELFORMAT_ARGB8888, surface_);
 }
 
 OffscreenRenderBackend::~OffscreenRenderBackend() {

@@ -75,7 +75,8 @@ class SdlRenderBackend : public IRenderBackend {
   SdlRenderBackend();
   // keepsPicture: the output holds its pixels from one frame to the next, so changes can be drawn alone.
   // pixelFormat: the output's (SDL_PixelFormatEnum), which the static layer is made in.
-  void Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_t pixelFormat);
+  // `output`: the pixels a software renderer draws into, into which the backend may then blend fills itself.
+  void Attach(SDL_Renderer* renderer, bool keepsPicture, uint32_t pixelFormat, SDL_Surface* output = nullptr);
   // Drops every texture and the picture (before the renderer goes).
   void ReleaseTextures();
   // The rectangles the last Draw changed; all of the output when `whole`.
@@ -163,6 +164,11 @@ class WindowRenderBackend final : public SdlRenderBackend {
 // The largest side of a sprite's raster in pixels. A sprite drawn larger is rasterised at this size and stretched:
 // the rasteriser's memory grows with the picture's area, and a sky scaled 30 times would need gigabytes.
 constexpr int kMaxRasterSide = 4096;
+
+// Blends a colour over a rectangle of an ARGB8888 or RGB888 surface, the pixels exactly as SDL's blended fill makes
+// them but many times faster (a full-screen fade's cover is one such fill every frame). False, with nothing drawn,
+// for any other format. The rectangle is cut to the surface.
+bool BlendFill(SDL_Surface* surface, SDL_Rect rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
 // Rasterises an SVG text at the size (aspect kept, centred in the box); none with the reason on failure. Sizes
 // outside 1..kMaxRasterSide are refused. A large picture is made in bands on several threads. Safe to call from

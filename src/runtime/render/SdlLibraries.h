@@ -27,7 +27,7 @@ namespace qr {
   X(SDL_, SetClipboardText) X(SDL_, free) X(SDL_, SetHint) X(SDL_, GetWindowSurface) X(SDL_, UpdateWindowSurface)     \
   X(SDL_, UpdateWindowSurfaceRects) X(SDL_, ShowWindow) X(SDL_, CreateTexture) X(SDL_, SetRenderTarget)                \
   X(SDL_, GetRendererInfo) X(SDL_, GL_GetProcAddress) X(SDL_, GetWindowDisplayMode) X(SDL_, RenderCopy)          \
-  X(SDL_, GetRenderTarget) X(SDL_, SetMemoryFunctions)
+  X(SDL_, GetRenderTarget) X(SDL_, RenderFlush) X(SDL_, SetMemoryFunctions)
 #define QR_IMG_FUNCTIONS(X) X(IMG_, LoadSizedSVG_RW) X(IMG_, SavePNG_RW)
 #define QR_TTF_FUNCTIONS(X)                                                                                            \
   X(TTF_, CloseFont) X(TTF_, Init) X(TTF_, OpenFont) X(TTF_, RenderUTF8_Blended) X(TTF_, RenderUTF8_Blended_Wrapped)                    \

@@ -80,7 +80,7 @@ bool WindowRenderBackend::MakeSoftwareRenderer() {
   description_ = "software";
   width_ = surface->w;
   height_ = surface->h;
-  Attach(r, true, surface->format->format);
+  Attach(r, true, surface->format->format, surface);
   return true;
 }
 

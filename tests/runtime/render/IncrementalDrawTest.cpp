@@ -2,6 +2,8 @@
 // drawn again); every frame must still come out pixel for pixel as drawing it whole does. Each case is a short
 // animation of draw lists, drawn by an incremental and a whole backend side by side.
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/render/RenderBackend.h"
+#include "runtime/render/SdlLibraries.h"
 
 using namespace qr;
 
@@ -367,4 +370,97 @@ TEST(IncrementalDrawing, TextsMadeTogetherAreTheTextsMadeOneByOne) {
   size_t text = 0;
   for (size_t i = 0; i < a.size(); ++i) text += a[i] != c[i];
   EXPECT_GT(text, 1000u);
+}
+
+// SDL's own blended fill of a rectangle on a surface, clipped to `clip` when given: what BlendFill must equal.
+void SdlBlendFill(SDL_Surface* s, SDL_Rect rect, const SDL_Rect* clip, SDL_Color c) {
+  SDL_Renderer* r = sdl.CreateSoftwareRenderer(s);
+  ASSERT_NE(r, nullptr);
+  sdl.SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  sdl.SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+  if (clip) sdl.RenderSetClipRect(r, clip);
+  const SDL_FRect f{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.w),
+                    static_cast<float>(rect.h)};
+  sdl.RenderFillRectF(r, &f);
+  sdl.RenderPresent(r);
+  sdl.DestroyRenderer(r);
+}
+
+TEST(Drawing, BlendedFillsAreSdlsToTheBit) {
+  std::string error;
+  ASSERT_TRUE(LoadSdlLibraries(error)) << error;
+  std::mt19937 random(7);
+  const SDL_Rect rects[] = {{0, 0, 64, 48}, {10, 5, 20, 30}, {-7, -3, 20, 20}, {50, 40, 40, 40}, {3, 3, 0, 5}};
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+    for (const Uint8 alpha : {0, 1, 127, 128, 200, 254}) {
+      SDL_Surface* ours = sdl.CreateRGBSurfaceWithFormat(0, 64, 48, 32, format);
+      SDL_Surface* theirs = sdl.CreateRGBSurfaceWithFormat(0, 64, 48, 32, format);
+      ASSERT_TRUE(ours && theirs);
+      for (int i = 0; i < 64 * 48; ++i) static_cast<Uint32*>(ours->pixels)[i] = static_cast<Uint32>(random());
+      std::memcpy(theirs->pixels, ours->pixels, static_cast<size_t>(64) * 48 * 4);
+      for (const SDL_Rect& rect : rects) {
+        const SDL_Color c{static_cast<Uint8>(random()), static_cast<Uint8>(random()), static_cast<Uint8>(random()), alpha};
+        ASSERT_TRUE(BlendFill(ours, rect, c.r, c.g, c.b, c.a));
+        if (rect.w > 0) SdlBlendFill(theirs, rect, nullptr, c);  // (SDL fills an empty box one pixel wide)
+      }
+      EXPECT_EQ(std::memcmp(ours->pixels, theirs->pixels, static_cast<size_t>(64) * 48 * 4), 0)
+          << SDL_GetPixelFormatName(format) << " at alpha " << int(alpha);
+      sdl.FreeSurface(ours);
+      sdl.FreeSurface(theirs);
+    }
+  }
+  SDL_Surface* other = sdl.CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+  EXPECT_FALSE(BlendFill(other, {0, 0, 8, 8}, 1, 2, 3, 4));  // a format it does not know is left to SDL
+  sdl.FreeSurface(other);
+}
+
+TEST(Drawing, TranslucentFillsInAFrameAreSdlsFills) {
+  // The backend blends translucent fills into the software renderer's pixels itself: clipped, off the output, at
+  // fractions of pixels and one pixel small, they must come out as SDL draws them on the same picture.
+  struct Fill {
+    float x, y, w, h;
+    Color c;
+    bool clipped;
+  } fills[] = {
+      {0, 0, kW, kH, {0, 0, 0, 0.37f}, false},          // a fade's cover
+      {-20.7f, 30.2f, 90.9f, 40.5f, {1, 0.5f, 0, 0.5f}, false},
+      {100.6f, 60.3f, 0.4f, 0.2f, {0.2f, 0.9f, 0.3f, 0.8f}, false},  // less than a pixel: one pixel
+      {280, 150, 100, 100, {0.1f, 0.1f, 0.9f, 0.25f}, false},       // partly off the output
+      {40, 20, 200, 120, {1, 1, 1, 0.6f}, true},                    // cut by a clip
+  };
+  const SDL_Rect clip{60, 30, 100, 50};
+  Frame still, filled;
+  still.Still();
+  filled.Still();
+  for (const Fill& f : fills) {
+    if (f.clipped) filled.Clip(static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
+                               static_cast<float>(clip.h));
+    filled.Fill(f.x, f.y, f.w, f.h, f.c);
+    if (f.clipped) filled.Clip(0, 0, 0, 0);
+  }
+  OffscreenRenderBackend a(kW, kH), b(kW, kH);
+  ASSERT_TRUE(a.ok()) << a.error();
+  a.Draw(filled.list);
+  b.Draw(still.list);
+  std::vector<uint32_t> got, below;
+  ASSERT_TRUE(a.ReadPixels(got));
+  ASSERT_TRUE(b.ReadPixels(below));
+  SDL_Surface* want = sdl.CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(want, nullptr);
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(static_cast<Uint8*>(want->pixels) + static_cast<size_t>(y) * want->pitch,
+                below.data() + static_cast<size_t>(y) * kW, static_cast<size_t>(kW) * 4);
+  for (const Fill& f : fills) {
+    const SDL_Rect box{static_cast<int>(f.x), static_cast<int>(f.y), std::max(static_cast<int>(f.w), 1),
+                       std::max(static_cast<int>(f.h), 1)};
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(v * 255)); };
+    SdlBlendFill(want, box, f.clipped ? &clip : nullptr, {byte(f.c.r), byte(f.c.g), byte(f.c.b), byte(f.c.a)});
+  }
+  size_t differ = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      differ += got[static_cast<size_t>(y) * kW + x] !=
+                reinterpret_cast<const Uint32*>(static_cast<Uint8*>(want->pixels) + static_cast<size_t>(y) * want->pitch)[x];
+  sdl.FreeSurface(want);
+  EXPECT_EQ(differ, 0u);
 }
