@@ -851,6 +851,8 @@ TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, 
   return &e;
 }
 
+constexpr size_t kTextsWorthThreads = 6;
+
 void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
   // A scene's first frame shows a dozen texts or more, each a millisecond or two of glyphs drawn by SDL_ttf; made
   // one after another they held the first picture back by some 20 ms.
@@ -888,7 +890,11 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
     if (file.empty()) return;  // said once, by the drawing below
     todo.push_back({&dt, wrapBox, main, outline, main ? 0 : it->second.wrap, &file});
   }
-  if (todo.size() < 2 || !EnsureTtf()) return;
+  // A few (a counter and a score changing in play) are made one after another: starting threads would cost more
+  // than it saves, every such frame.
+  size_t pictures = 0;
+  for (const Job& j : todo) pictures += (j.main ? 1 : 0) + (j.outline ? 1 : 0);
+  if (pictures < kTextsWorthThreads || !EnsureTtf()) return;
   // The wrap widths as the drawing works them out, here, where fonts are had.
   for (Job& j : todo)
     if (j.main) j.wrap = j.wrapBox > 0 ? WrapFor(Font(dataDir, j.dt->fontSize, j.dt->bold, 0), *j.dt, j.wrapBox) : 0;
