@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -47,6 +48,22 @@ Difference Compare(const SDL_Surface* a, const SDL_Surface* b) {
   return d;
 }
 
+// The picture made by RasteriseSvg against SDL_image's in one piece: how far apart they are, or nothing (with the
+// failure told) when either is missing or they differ in size or format.
+std::optional<Difference> AgainstOnePiece(const std::string& svg, int w, int h) {
+  std::string error;
+  SDL_Surface* made = qr::RasteriseSvg(svg, w, h, error);
+  SDL_Surface* whole = InOnePiece(svg, w, h);
+  std::optional<Difference> d;
+  if (!made || !whole) ADD_FAILURE() << "no picture: " << error;
+  else if (made->w != whole->w || made->h != whole->h || made->format->format != whole->format->format)
+    ADD_FAILURE() << made->w << "x" << made->h << " against " << whole->w << "x" << whole->h << " in one piece";
+  else d = Compare(made, whole);
+  if (made) qr::sdl.FreeSurface(made);
+  if (whole) qr::sdl.FreeSurface(whole);
+  return d;
+}
+
 const char* const kStrokesAndGradient = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="400" viewBox="0 0 320 200">
   <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="200" gradientUnits="userSpaceOnUse">
     <stop offset="0" stop-color="#203040"/><stop offset="1" stop-color="#F0E0A0"/></linearGradient></defs>
@@ -82,22 +99,11 @@ TEST(SvgRaster, ALargePictureInBandsIsThePictureInOnePiece) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    SDL_Surface* banded = qr::RasteriseSvg(c.svg, c.w, c.h, error);
-    SDL_Surface* whole = InOnePiece(c.svg, c.w, c.h);
-    ASSERT_TRUE(banded) << error;
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(banded->w, whole->w);
-    EXPECT_EQ(banded->h, whole->h);
-    EXPECT_EQ(banded->format->format, whole->format->format);
-    if (banded->w == whole->w && banded->h == whole->h) {
-      const Difference d = Compare(banded, whole);
-      EXPECT_LE(d.largest, c.largest);
+    if (const std::optional<Difference> d = AgainstOnePiece(c.svg, c.w, c.h)) {
+      EXPECT_LE(d->largest, c.largest);
       // A few lines of such edges at most, where a misplaced band would be a hundred lines or more.
-      EXPECT_LE(d.pixels, 4LL * std::max(whole->w, whole->h));
+      EXPECT_LE(d->pixels, 4LL * std::max(c.w, c.h));
     }
-    qr::sdl.FreeSurface(banded);
-    qr::sdl.FreeSurface(whole);
   }
 }
 
@@ -122,16 +128,9 @@ TEST(SvgRaster, APictureThatCannotBeFramedExactlyIsMadeInOnePiece) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    SDL_Surface* made = qr::RasteriseSvg(c.svg, c.w, c.h, error);
-    SDL_Surface* whole = InOnePiece(c.svg, c.w, c.h);
-    ASSERT_TRUE(made) << error;
-    ASSERT_TRUE(whole);
-    ASSERT_EQ(made->w, whole->w);
-    ASSERT_EQ(made->h, whole->h);
-    EXPECT_EQ(Compare(made, whole).largest, 0);
-    qr::sdl.FreeSurface(made);
-    qr::sdl.FreeSurface(whole);
+    if (const std::optional<Difference> d = AgainstOnePiece(c.svg, c.w, c.h)) {
+      EXPECT_EQ(d->largest, 0);
+    }
   }
 }
 
