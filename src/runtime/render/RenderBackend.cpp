@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -254,19 +257,41 @@ bool BlendFill(SDL_Surface* surface, SDL_Rect rect, uint8_t r, uint8_t g, uint8_
   const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
   const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.x) + rect.w, surface->w));
   const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.y) + rect.h, surface->h));
-  // SDL's arithmetic: the colour premultiplied by its alpha, what is below kept by the rest, each product divided
-  // by 255 and cut; the alpha channel blended alike (ARGB), or left 0 (RGB888).
-  const unsigned keep = 255u - a;
-  const unsigned pr = r * a / 255u, pg = g * a / 255u, pb = b * a / 255u;
+  if (x0 >= x1 || y0 >= y1) return true;
+  // SDL's arithmetic, byte by byte (blue, green, red, then alpha in memory): what is below kept by 255 - a, the
+  // colour premultiplied by a, each product divided by 255 and cut, which (v + 1 + v / 256) / 256 is exactly for
+  // every product of two bytes, in 16 bits. The alpha byte is blended alike (ARGB) or left 0 (RGB888); the sum
+  // never passes 255.
+  const uint16_t keep = static_cast<uint16_t>(255u - a);
+  const uint16_t keeps[4] = {keep, keep, keep, static_cast<uint16_t>(alpha ? keep : 0)};
+  const uint8_t adds[4] = {static_cast<uint8_t>(b * a / 255u), static_cast<uint8_t>(g * a / 255u),
+                           static_cast<uint8_t>(r * a / 255u), static_cast<uint8_t>(alpha ? a : 0)};
+  auto blendByte = [](uint8_t below, uint16_t k, uint8_t add) {
+    const uint16_t v = static_cast<uint16_t>(below * k);
+    return static_cast<uint8_t>(((v + 1u + (v >> 8)) >> 8) + add);
+  };
+#ifdef __SSE2__
+  const __m128i keepLanes = _mm_setr_epi16(keeps[0], keeps[1], keeps[2], keeps[3], keeps[0], keeps[1], keeps[2], keeps[3]);
+  const __m128i addLanes = _mm_set1_epi32(static_cast<int>(adds[0] | adds[1] << 8 | adds[2] << 16 |
+                                                           static_cast<uint32_t>(adds[3]) << 24));
+  const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+#endif
+  const size_t from = static_cast<size_t>(x0) * 4, to = static_cast<size_t>(x1) * 4;
   for (int y = y0; y < y1; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
-    for (int x = x0; x < x1; ++x) {
-      const Uint32 d = row[x];
-      const Uint32 nr = ((d >> 16) & 255u) * keep / 255u + pr, ng = ((d >> 8) & 255u) * keep / 255u + pg,
-                   nb = (d & 255u) * keep / 255u + pb;
-      const Uint32 na = alpha ? (d >> 24) * keep / 255u + a : 0u;
-      row[x] = na << 24 | nr << 16 | ng << 8 | nb;
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+    size_t i = from;
+#ifdef __SSE2__
+    // Four pixels at a time: each byte widened to 16 bits, multiplied, divided, narrowed again.
+    for (; i + 16 <= to; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+      __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), keepLanes);
+      __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), keepLanes);
+      lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, one), _mm_srli_epi16(lo, 8)), 8);
+      hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, one), _mm_srli_epi16(hi, 8)), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(_mm_packus_epi16(lo, hi), addLanes));
     }
+#endif
+    for (; i < to; ++i) row[i] = blendByte(row[i], keeps[i % 4], adds[i % 4]);
   }
   return true;
 }
