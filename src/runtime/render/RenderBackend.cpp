@@ -23,6 +23,7 @@
 #include "runtime/Log.h"
 #include "runtime/render/SdlLibraries.h"
 #include "runtime/render/TextMetrics.h"
+#include "runtime/render/Workers.h"
 
 namespace qr {
 namespace {
@@ -595,8 +596,7 @@ struct BackgroundRasters {
     next = 0;
     done = 0;
     running = true;
-    const size_t n = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-    for (size_t t = 0; t < n; ++t)
+    for (size_t t = 0, n = WorkerThreads(jobs.size()); t < n; ++t)
       threads.emplace_back([this] {
         for (size_t k; (k = next.fetch_add(1)) < jobs.size(); ++done) {
           RasterJob& j = jobs[k];
@@ -946,22 +946,13 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
         g = groups.insert(groups.end(), {j.file, size, width, j.dt->bold, FontIfOpen(*j.file, size, j.dt->bold, width), {}});
       g->pictures.emplace_back(&j, outline);
     }
-  auto work = [&groups](std::atomic<size_t>& next) {
-    for (size_t k; (k = next.fetch_add(1)) < groups.size();) {
-      Group& g = groups[k];
-      TTF_Font* own = g.font ? nullptr : OpenTtf(*g.file, g.size, g.outline);
-      TTF_Font* f = g.font ? g.font : own;
-      for (auto& [j, outline] : g.pictures) (outline ? j->outlineSurface : j->mainSurface) = TextSurface(f, *j->dt, j->wrap);
-      if (own) CloseTtf(own);
-    }
-  };
-  std::atomic<size_t> next{0};
-  const size_t threads =
-      std::min<size_t>({groups.size(), static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency())), 8});
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work, std::ref(next));
-  work(next);
-  for (std::thread& t : pool) t.join();
+  ForEachOnThreads(groups.size(), [&groups](size_t k) {
+    Group& g = groups[k];
+    TTF_Font* own = g.font ? nullptr : OpenTtf(*g.file, g.size, g.outline);
+    TTF_Font* f = g.font ? g.font : own;
+    for (auto& [j, outline] : g.pictures) (outline ? j->outlineSurface : j->mainSurface) = TextSurface(f, *j->dt, j->wrap);
+    if (own) CloseTtf(own);
+  });
 
   // The textures, as the drawing would have made them one by one. A picture that could not be made is left to the
   // drawing, which tries once more and says why.
@@ -1145,19 +1136,10 @@ void SdlRenderBackend::Impl::RasteriseAhead(const DrawList& list) {
   // One picture is made here and now; several (a scene's first frame) on as many threads as help, each rasterising
   // on its own, the textures then made on this thread.
   if (jobs.size() < 2) return;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = std::min<size_t>({jobs.size(), cores, 8});
-  std::atomic<size_t> next{0};
-  auto work = [this, &next] {
-    for (size_t k; (k = next.fetch_add(1)) < jobs.size();) {
-      RasterJob& j = jobs[k];
-      j.surface = RasteriseSvg(j.key.sprite->svg, j.key.w, j.key.h, j.error);
-    }
-  };
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  ForEachOnThreads(jobs.size(), [this](size_t k) {
+    RasterJob& j = jobs[k];
+    j.surface = RasteriseSvg(j.key.sprite->svg, j.key.w, j.key.h, j.error);
+  });
   for (RasterJob& j : jobs) AddSprite(j.key, j.surface, j.error);
   jobs.clear();
 }

@@ -1,16 +1,15 @@
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "runtime/render/RenderBackend.h"
 #include "runtime/render/SdlLibraries.h"
+#include "runtime/render/Workers.h"
 
 namespace qr {
 namespace {
@@ -189,16 +188,7 @@ SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::st
     band.surface = rows ? RasteriseWhole(text, width, band.count + 1, band.error)
                         : RasteriseWhole(text, band.count + 1, height, band.error);
   };
-  const size_t threads =
-      std::min<size_t>({parts.size(), static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency())), 8});
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < parts.size();) rasterise(parts[k]);
-  };
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  ForEachOnThreads(parts.size(), [&](size_t k) { rasterise(parts[k]); });
 
   // Each band must be the piece of the whole it stands for; if any is not, the picture is made in one piece.
   SDL_Surface* whole = nullptr;
