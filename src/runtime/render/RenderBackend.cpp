@@ -511,11 +511,19 @@ struct TextLook {
   bool bold;
   bool operator==(const TextLook&) const = default;
 };
+// The look a text command asks for, in a box `wrapBox` wide (0: no box).
+TextLook LookOf(const DrawText& dt, int wrapBox) {
+  return {dt.text, dt.fontSize, dt.outlineWidth, wrapBox, static_cast<int>(dt.alignment), dt.bold};
+}
+// The box a text command wraps in (0: it does not), and whether it has an outline to draw.
+int WrapBoxOf(const DrawText& dt, const DrawCommand& c) { return dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0; }
+bool Outlined(const DrawText& dt) { return dt.outlineWidth > 0 && dt.outlineColor.a > 0; }
 struct TextKey {
   std::string text;
   int size, outline, wrapBox, align;
   bool bold;
   TextLook look() const { return {text, size, outline, wrapBox, align, bold}; }
+  static TextKey Of(const TextLook& l) { return {std::string(l.text), l.size, l.outline, l.wrapBox, l.align, l.bold}; }
 };
 struct TextKeyHash {
   using is_transparent = void;
@@ -858,14 +866,14 @@ TextureEntry SdlRenderBackend::Impl::TextTextureOf(SDL_Surface* s) {
 }
 
 TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, bool wantOutline) {
-  const TextLook look{dt.text, dt.fontSize, dt.outlineWidth, wrapBox, static_cast<int>(dt.alignment), dt.bold};
+  const TextLook look = LookOf(dt, wrapBox);
   auto it = texts.find(look);
   if (it == texts.end()) {
     TextEntry e;
     const int wrap = wrapBox > 0 ? WrapFor(Font(dataDir, dt.fontSize, dt.bold, 0), dt, wrapBox) : 0;
     e.wrap = wrap;
     e.main = MakeText(dt, wrap, false);
-    it = texts.emplace(TextKey{dt.text, look.size, look.outline, look.wrapBox, look.align, look.bold}, e).first;
+    it = texts.emplace(TextKey::Of(look), e).first;
   }
   TextEntry& e = it->second;
   if (wantOutline && !e.outlineMade) {
@@ -883,7 +891,7 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
   // one after another they held the first picture back by some 20 ms.
   struct Job {
     const DrawText* dt;
-    int wrapBox;
+    TextLook look;
     bool main, outline;
     int wrap;
     const std::filesystem::path* file;  // the font file, looked up here: the lookup is not for other threads
@@ -896,24 +904,18 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
     if (cmdHidden[i] || c.kind != DrawCommand::Kind::Text || c.text < 0 || c.text >= static_cast<int>(list.texts.size()))
       continue;
     const DrawText& dt = list.texts[static_cast<size_t>(c.text)];
-    // The same box as the drawing below asks for.
-    const int wrapBox = dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0;
-    const bool outlined = dt.outlineWidth > 0 && dt.outlineColor.a > 0;
-    const TextLook look{dt.text, dt.fontSize, dt.outlineWidth, wrapBox, static_cast<int>(dt.alignment), dt.bold};
+    const TextLook look = LookOf(dt, WrapBoxOf(dt, c));
     const auto it = texts.find(look);
-    const bool main = it == texts.end(), outline = outlined && (main || !it->second.outlineMade);
+    const bool main = it == texts.end(), outline = Outlined(dt) && (main || !it->second.outlineMade);
     if ((!main && !outline) || dt.text.empty()) continue;
-    const auto same = std::find_if(todo.begin(), todo.end(), [&](const Job& j) {
-      return TextLook{j.dt->text, j.dt->fontSize, j.dt->outlineWidth, j.wrapBox, static_cast<int>(j.dt->alignment),
-                      j.dt->bold} == look;
-    });
+    const auto same = std::find_if(todo.begin(), todo.end(), [&](const Job& j) { return j.look == look; });
     if (same != todo.end()) {
       same->outline = same->outline || outline;
       continue;
     }
     const std::filesystem::path& file = FontFileFor(dataDir, dt.bold);
     if (file.empty()) return;  // said once, by the drawing below
-    todo.push_back({&dt, wrapBox, main, outline, main ? 0 : it->second.wrap, &file});
+    todo.push_back({&dt, look, main, outline, main ? 0 : it->second.wrap, &file});
   }
   // A few (a counter and a score changing in play) are made one after another: starting threads would cost more
   // than it saves, every such frame.
@@ -922,7 +924,8 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
   if (pictures < kTextsWorthThreads || !EnsureTtf()) return;
   // The wrap widths as the drawing works them out, here, where fonts are had.
   for (Job& j : todo)
-    if (j.main) j.wrap = j.wrapBox > 0 ? WrapFor(Font(dataDir, j.dt->fontSize, j.dt->bold, 0), *j.dt, j.wrapBox) : 0;
+    if (j.main)
+      j.wrap = j.look.wrapBox > 0 ? WrapFor(Font(dataDir, j.dt->fontSize, j.dt->bold, 0), *j.dt, j.look.wrapBox) : 0;
 
   // Every picture to make, grouped by the font it is made with: a group is one thread's, so a font is never drawn
   // with by two threads at once, and one the drawing keeps open is used as it is (opening a font takes a lock and
@@ -957,9 +960,7 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
   // The textures, as the drawing would have made them one by one. A picture that could not be made is left to the
   // drawing, which tries once more and says why.
   for (Job& j : todo) {
-    const DrawText& dt = *j.dt;
-    const TextLook look{dt.text, dt.fontSize, dt.outlineWidth, j.wrapBox, static_cast<int>(dt.alignment), dt.bold};
-    auto it = texts.find(look);
+    auto it = texts.end();
     if (j.main) {
       if (!j.mainSurface) {
         if (j.outlineSurface) sdl.FreeSurface(j.outlineSurface);
@@ -968,7 +969,9 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
       TextEntry e;
       e.wrap = j.wrap;
       e.main = TextTextureOf(j.mainSurface);
-      it = texts.emplace(TextKey{dt.text, look.size, look.outline, look.wrapBox, look.align, look.bold}, e).first;
+      it = texts.emplace(TextKey::Of(j.look), e).first;
+    } else {
+      it = texts.find(j.look);
     }
     if (j.outline && j.outlineSurface) {
       it->second.outline = TextTextureOf(j.outlineSurface);
@@ -1327,8 +1330,8 @@ void SdlRenderBackend::Impl::Resolve(const DrawList& list, int w, int h) {
       }
       case DrawCommand::Kind::Text: {
         const DrawText& dt = list.texts[static_cast<size_t>(c.text)];
-        const int wrapBox = dt.wrap ? std::max(1, static_cast<int>(c.w)) : 0;
-        const bool outlined = dt.outlineWidth > 0 && dt.outlineColor.a > 0;
+        const int wrapBox = WrapBoxOf(dt, c);
+        const bool outlined = Outlined(dt);
         TextEntry* t = TextTexture(dt, wrapBox, outlined);
         const TextureEntry& main = t->main;
         if (!main.texture) break;
