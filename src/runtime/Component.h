@@ -144,30 +144,39 @@ constexpr unsigned PointerHandlersOf() {
   return bits;
 }
 
-// dynamic_cast<T*>(c), remembered per class of component: whether a class is a T, and where its T part lies, never
-// changes, and a cast that fails (most of those GetComponent makes) walks every base of the class comparing type
-// names. A few slots per T and thread, overwritten on a clash.
+// What dynamic_cast<T*> gives for one class of component: whether the class is a T, and where its T part lies,
+// which never changes, while a cast that fails walks every base of the class comparing type names.
+struct CastMemo {
+  const std::type_info* type = nullptr;  // the class; none while the memo is empty
+  std::ptrdiff_t offset = 0;
+  bool is = false;
+  template <class T>
+  T* Apply(Component* c) const {
+    return is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset) : nullptr;
+  }
+  // Casts c, of class `of`, and remembers the answer for its class.
+  template <class T>
+  T* Learn(Component* c, const std::type_info* of) {
+    T* t = dynamic_cast<T*>(c);
+    type = of;
+    is = t != nullptr;
+    offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
+    return t;
+  }
+};
+
+// dynamic_cast<T*>(c), remembered per class of component (most casts GetComponent makes fail). A few slots per T
+// and thread, overwritten on a clash.
 template <class T>
 T* ComponentAs(Component* c) {
   if constexpr (std::is_base_of_v<T, Component>) {
     return c;
   } else {
     if (!c) return nullptr;
-    struct Slot {
-      const std::type_info* type = nullptr;
-      std::ptrdiff_t offset = 0;
-      bool is = false;
-    };
-    thread_local Slot slots[8];
+    thread_local CastMemo slots[8];
     const std::type_info* type = &typeid(*c);
-    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 7];
-    if (slot.type == type)
-      return slot.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
-    T* t = dynamic_cast<T*>(c);
-    slot.type = type;
-    slot.is = t != nullptr;
-    slot.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
-    return t;
+    CastMemo& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 7];
+    return slot.type == type ? slot.Apply<T>(c) : slot.Learn<T>(c, type);
   }
 }
 
@@ -183,27 +192,17 @@ class ComponentCaster {
     } else {
       const size_t home = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 58);
       for (size_t i = 0; i < kSlots; ++i) {
-        Slot& slot = slots_[(home + i) % kSlots];
-        if (slot.type == type)
-          return slot.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset) : nullptr;
-        if (!slot.type) {
-          T* t = dynamic_cast<T*>(c);
-          slot = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
-          return t;
-        }
+        CastMemo& slot = slots_[(home + i) % kSlots];
+        if (slot.type == type) return slot.Apply<T>(c);
+        if (!slot.type) return slot.Learn<T>(c, type);
       }
       return dynamic_cast<T*>(c);  // more classes than slots: the rest are cast each time
     }
   }
 
  private:
-  struct Slot {
-    const std::type_info* type = nullptr;
-    std::ptrdiff_t offset = 0;
-    bool is = false;
-  };
   static constexpr size_t kSlots = 64;
-  Slot slots_[kSlots];
+  CastMemo slots_[kSlots];
 };
 
 inline constexpr unsigned kFixedUpdateHandler = 1u << 0;

@@ -156,21 +156,20 @@ class Engine {
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    ComponentCaster<T> as;
-    for (size_t i = 0; i < components_.size(); ++i)
-      if (Component* c = components_[i])
-        if (auto* t = as(c, componentTypes_[i]))
-          if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(t);
+    ScanOfType<T>(includeInactive, [&out](T* t) {
+      out.push_back(t);
+      return true;
+    });
     return out;
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    ComponentCaster<T> as;
-    for (size_t i = 0; i < components_.size(); ++i)
-      if (Component* c = components_[i])
-        if (auto* t = as(c, componentTypes_[i]))
-          if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy())) return t;
-    return nullptr;
+    T* found = nullptr;
+    ScanOfType<T>(includeInactive, [&found](T* t) {
+      found = t;
+      return false;
+    });
+    return found;
   }
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
@@ -244,6 +243,17 @@ class Engine {
   void OnComponentAttached(Component* c);
 
  private:
+  // Calls each(t) for every live component that is a T (in the active hierarchy unless includeInactive), in
+  // creation order, until it returns false.
+  template <class T, class Each>
+  void ScanOfType(bool includeInactive, Each&& each) const {
+    ComponentCaster<T> as;
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (Component* c = components_[i])
+        if (auto* t = as(c, componentTypes_[i]))
+          if (!c->IsDestroyed() && (includeInactive || c->gameObject()->activeInHierarchy()) && !each(t)) return;
+  }
+
   friend class GameObject;
   void FixedStep();
   void RunPendingStarts();
