@@ -729,7 +729,7 @@ void PhysicsWorld::RefreshShape(Collider2D* c) {
   for (size_t i = 0; sameLayout && i < shapes.size(); ++i)
     sameLayout = c->fixtures_[i]->GetType() == shapes[i].type && c->fixtures_[i]->IsSensor() == c->isTrigger_;
   if (!sameLayout || shapes.empty()) {
-    DropSources(c);
+    // (BuildFixtures takes the old shapes out of the query index and files the new ones.)
     for (b2Fixture* f : c->fixtures_) c->b2body_->DestroyFixture(f);
     c->fixtures_.clear();
     BuildFixtures(c);
@@ -1229,10 +1229,14 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
   const float slack = QuerySlack(B2(probe.center));
   // Whatever comes within touching distance of the query has its box that close too; the slack is wider.
   const float x0 = q.x0 - slack, y0 = q.y0 - slack, x1 = q.x1 + slack, y1 = q.y1 + slack;
+  // Whether a source's box comes within the slack of the query's; only those are looked at closer.
+  auto near = [&](uint32_t k) {
+    const Box& b = boxes_[k];
+    return b.x0 <= x1 && b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0;
+  };
   auto consider = [&](uint32_t k) {
     const QuerySource& src = querySources_[k];
     const QueryShape& w = src.world;
-    if (!(w.x0 <= x1 && w.x1 >= x0 && w.y0 <= y1 && w.y1 >= y0)) return;
     Collider2D* c = src.collider;
     if (!mask.Contains(c->gameObject()->layer())) return;
     if (std::find(out.begin(), out.end(), c) != out.end()) return;
@@ -1243,23 +1247,24 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
     }
     if (touch) out.push_back(c);
   };
-  for (uint32_t k : wide_) consider(k);
+  for (uint32_t k : wide_)
+    if (near(k)) consider(k);
   if (x0 <= x1 && y0 <= y1) {
     const CellRange r{CellOf(x0), CellOf(y0), CellOf(x1), CellOf(y1)};
     const double cellsCovered = (double(r.x1) - r.x0 + 1) * (double(r.y1) - r.y0 + 1);
     if (cellsCovered > static_cast<double>(grid_.size())) {
       // A query wider than the filed world: every filed source once, whatever its cells.
       for (uint32_t k = 0; k < querySources_.size(); ++k)
-        if (!querySources_[k].wide && querySources_[k].fixture) consider(k);
+        if (!querySources_[k].wide && querySources_[k].fixture && near(k)) consider(k);
     } else {
       for (int32_t y = r.y0; y <= r.y1; ++y)
         for (int32_t x = r.x0; x <= r.x1; ++x) {
           auto it = grid_.find(CellKey(x, y));
           if (it == grid_.end()) continue;
           for (uint32_t k : it->second) {
-            const Box& b = boxes_[k];
-            if (!(b.x0 <= x1 && b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0)) continue;
+            if (!near(k)) continue;
             // A source filed under several of the cells is tried in the first of them the query covers.
+            const Box& b = boxes_[k];
             if (std::max(CellOf(b.x0), r.x0) == x && std::max(CellOf(b.y0), r.y0) == y) consider(k);
           }
         }
