@@ -209,9 +209,40 @@ void BM_Crowd(benchmark::State& state) {
 }
 BENCHMARK(BM_Crowd)->Arg(200)->Arg(1000)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Each idea's probes, as its template sets them up, asked of a crowd that does not move in between.
+double HeldQueryMicroseconds(qr::Engine& engine) {
+  auto* world = engine.GetSystem<qr::PhysicsWorld>();
+  const qr::ProjectSettings& project = engine.project();
+  auto mask = [&](std::initializer_list<const char*> layers) {
+    qr::LayerMask m;
+    for (const char* layer : layers) m.value |= 1u << project.LayerIndex(layer);
+    return m;
+  };
+  const qr::LayerMask ground = mask({"Ground", "Ideas", "IdeaBlockers"});
+  const qr::LayerMask obstacles = mask({"Ground", "Obstacles", "IdeaBlockers"});
+  const qr::LayerMask ideasOnly = mask({"Ideas"});
+  const auto ideas = engine.FindObjectsOfType<quill::IdeaBehavior>();
+  std::vector<qr::Collider2D*> out;
+  double best = 1e9;
+  for (int round = 0; round < 200; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (quill::IdeaBehavior* idea : ideas) {
+      const qr::Vector3 p = idea->transform()->position();
+      world->OverlapBox({p.x, p.y - 0.3f}, {0.44f, 0.1f}, 0, ground, out);     // ground
+      world->OverlapCircle({p.x, p.y + 0.42f}, 0.1f, ground, out);             // ceiling
+      world->OverlapBox({p.x + 0.28f, p.y}, {0.1f, 0.5f}, 0, obstacles, out);  // ahead
+      world->OverlapCircle({p.x, p.y - 0.32f}, 0.1f, ideasOnly, out);          // another idea below
+    }
+    best = std::min(best, Ms(std::chrono::steady_clock::now() - start));
+  }
+  return ideas.empty() ? 0 : best * 1000 / (4.0 * static_cast<double>(ideas.size()));
+}
+
 // The game's own queries in the walking crowd, answered frame by frame in turn by the sorted index and by Box2D's tree
 // with the same exact test (the answers are equal, so the crowd walks the same either way). The time column is the
-// index's per step; the counters give both per query and per step.
+// index's per step; the counters give both per query and per step. A busy machine moves a step's time by a fifth;
+// `held_us_per_query` is steadier for comparing builds: the crowd held still, each idea's four probes (the shapes and
+// masks of its template) asked round after round, the best round's time per query.
 void BM_CrowdQueries(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -225,12 +256,14 @@ void BM_CrowdQueries(benchmark::State& state) {
     }
     world->queryCost = nullptr;
     world->queryThroughTree = false;
+    const double held = HeldQueryMicroseconds(*crowd.engine);
     state.SetIterationTime(index.seconds / kWalkFrames);
     state.counters["index_ms_per_step"] = 1000 * index.seconds / kWalkFrames;
     state.counters["tree_ms_per_step"] = 1000 * tree.seconds / kWalkFrames;
     state.counters["index_us_per_query"] = index.queries ? 1e6 * index.seconds / static_cast<double>(index.queries) : 0;
     state.counters["tree_us_per_query"] = tree.queries ? 1e6 * tree.seconds / static_cast<double>(tree.queries) : 0;
     state.counters["queries_per_step"] = static_cast<double>(index.queries) / kWalkFrames;
+    state.counters["held_us_per_query"] = held;
   }
 }
 BENCHMARK(BM_CrowdQueries)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
 void GameObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) return;
   layer_ = layer;
+  ++layerChanges;
   // Physics refilters colliders whose object changed layer when it next syncs.
   transform_->FlagChanged();
 }

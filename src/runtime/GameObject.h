@@ -27,6 +27,8 @@ class GameObject final : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
+  // Counts every SetLayer, so that what keeps layers aside (the physics queries' index) can tell it is behind.
+  static inline uint64_t layerChanges = 0;
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }

@@ -1138,23 +1138,38 @@ void PhysicsWorld::File(uint32_t k) {
   QuerySource& src = querySources_[k];
   const QueryShape& w = src.world;
   boxes_[k] = {w.x0, w.y0, w.x1, w.y1};
+  // The layer it was filed with stands until RefileLayers sees a change.
+  const int layer = src.layer >= 0 ? src.layer : src.collider->gameObject()->layer();
   CellRange cells;
   bool wide = !(w.x0 <= w.x1 && w.y0 <= w.y1);  // a shape with no extent (NaN) meets nothing: it waits apart
   if (!wide) {
     cells = {CellOf(w.x0), CellOf(w.y0), CellOf(w.x1), CellOf(w.y1)};
     wide = cells.x1 - cells.x0 >= kWideCells || cells.y1 - cells.y0 >= kWideCells;
+    wide = wide || k > CellEntry::kSourceBits;  // beyond what an entry can name
     if (wide) cells = {};
   }
-  if (wide == src.wide && cells == src.cells) return;
+  if (wide == src.wide && cells == src.cells && layer == src.layer) return;
   Unfile(k);
   src.cells = cells;
   src.wide = wide;
+  src.layer = layer;
   if (wide) {
     wide_.push_back(k);
     return;
   }
+  const CellEntry entry = CellEntry::Of(k, layer);
   for (int32_t y = cells.y0; y <= cells.y1; ++y)
-    for (int32_t x = cells.x0; x <= cells.x1; ++x) grid_[CellKey(x, y)].push_back(k);
+    for (int32_t x = cells.x0; x <= cells.x1; ++x) grid_[CellKey(x, y)].push_back(entry);
+}
+
+void PhysicsWorld::RefileLayers() {
+  seenLayerChanges_ = GameObject::layerChanges;
+  for (uint32_t k = 0; k < querySources_.size(); ++k) {
+    QuerySource& src = querySources_[k];
+    if (!src.fixture || src.layer == src.collider->gameObject()->layer()) continue;
+    Unfile(k);
+    File(k);
+  }
 }
 
 void PhysicsWorld::Unfile(uint32_t k) {
@@ -1166,8 +1181,8 @@ void PhysicsWorld::Unfile(uint32_t k) {
       for (int32_t x = src.cells.x0; x <= src.cells.x1; ++x) {
         auto it = grid_.find(CellKey(x, y));
         if (it == grid_.end()) continue;
-        std::vector<uint32_t>& cell = it->second;
-        auto at = std::find(cell.begin(), cell.end(), k);
+        std::vector<CellEntry>& cell = it->second;
+        auto at = std::find_if(cell.begin(), cell.end(), [k](CellEntry e) { return e.source() == k; });
         if (at != cell.end()) {
           *at = cell.back();
           cell.pop_back();
@@ -1177,6 +1192,7 @@ void PhysicsWorld::Unfile(uint32_t k) {
   }
   src.cells = {};
   src.wide = false;
+  src.layer = -1;
 }
 
 // A query shape: its box for the quick decisions, and the Box2D shape, made only when a close call needs GJK.
@@ -1225,6 +1241,7 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
   SyncTransforms();
   out.clear();
   if (indexStale_ || indexMoved_) RefreshQueryIndex();
+  if (seenLayerChanges_ != GameObject::layerChanges) RefileLayers();
   const QueryShape& q = probe.quick;
   const float slack = QuerySlack(B2(probe.center));
   // Whatever comes within touching distance of the query has its box that close too; the slack is wider.
@@ -1261,7 +1278,9 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
         for (int32_t x = r.x0; x <= r.x1; ++x) {
           auto it = grid_.find(CellKey(x, y));
           if (it == grid_.end()) continue;
-          for (uint32_t k : it->second) {
+          for (CellEntry e : it->second) {
+            if (!e.In(mask)) continue;
+            const uint32_t k = e.source();
             if (!near(k)) continue;
             // A source filed under several of the cells is tried in the first of them the query covers.
             const Box& b = boxes_[k];

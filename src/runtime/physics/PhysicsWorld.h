@@ -193,6 +193,19 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
     int child;
     CellRange cells;     // the cells it is filed under
     bool wide = false;   // in wide_ instead
+    int layer = -1;      // its object's layer when it was filed, which its cell entries carry
+  };
+  // A cell's entry: the source, with its object's layer in the top bits so that a query skips what its mask leaves
+  // out without reading the source. A query first refiles what changed layer, so the entries never lag.
+  struct CellEntry {
+    static constexpr int kLayerShift = 27;
+    static constexpr uint32_t kSourceBits = (1u << kLayerShift) - 1;
+    uint32_t bits;
+    static CellEntry Of(uint32_t source, int layer) {
+      return {source | static_cast<uint32_t>(layer) << kLayerShift};
+    }
+    uint32_t source() const { return bits & kSourceBits; }
+    bool In(LayerMask mask) const { return (mask.value >> (bits >> kLayerShift)) & 1u; }
   };
   struct QueryProbe;
   void Query(QueryProbe& probe, LayerMask mask, std::vector<Collider2D*>& out);
@@ -202,6 +215,7 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   void CrossCheck(QueryProbe& probe, LayerMask mask, const std::vector<Collider2D*>& found);
 #endif
   void RefreshQueryIndex();
+  void RefileLayers();  // the sources whose object changed layer since the last look
   void File(uint32_t source);    // files a source again after its world shape changed
   void Unfile(uint32_t source);
 
@@ -251,13 +265,14 @@ class PhysicsWorld final : public EngineSystem, public IPointPicker, private Tra
   QueryShape Placed(const QuerySource& src) const;
   std::vector<QuerySource> querySources_;  // a dropped one has no fixture and is filed nowhere
   size_t deadSources_ = 0;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> grid_;  // a cell's key: its x above its y, 32 bits each
+  std::unordered_map<uint64_t, std::vector<CellEntry>> grid_;  // a cell's key: its x above its y, 32 bits each
   // The sources' world boxes again, side by side, so that passing over what a query misses reads little memory.
   struct Box {
     float x0, y0, x1, y1;
   };
   std::vector<Box> boxes_;
   std::vector<uint32_t> wide_;
+  uint64_t seenLayerChanges_ = ~0ull;
   bool indexStale_ = true;  // a body was switched on or off or changed type, or too many holes: entries rebuilt
   bool indexMoved_ = true;  // shapes may have moved: every one placed and filed again
 };

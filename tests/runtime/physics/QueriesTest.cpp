@@ -74,9 +74,14 @@ TEST_F(Queries, FindExactlyTheShapesTheyTouch) {
 }
 
 TEST_F(Queries, SeeLayerChangesAndMovesAtOnce) {
+  // Asked once first, so that the box is already filed under its old layer when it changes.
+  EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, {0, 0}, Mask({"Ground"}))), Strings{"Box"});
   Obj("Box")->SetLayer(engine->project().LayerIndex("Ideas"));
   EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, {0, 0}, Mask({"Ground"}))), Strings{});
   EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, {0, 0}, Mask({"Ideas"}))), Strings{"Box"});
+  Obj("Box")->SetLayer(engine->project().LayerIndex("Ground"));
+  EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, {0, 0}, Mask({"Ground", "Triggers"}))), Strings{"Box"});
+  Obj("Box")->SetLayer(engine->project().LayerIndex("Ideas"));
   Obj("Box")->transform()->SetPosition({0, 30});
   EXPECT_TRUE(Physics2D::OverlapPointAll(*engine, {0, 0}).empty());
   EXPECT_EQ(Names(Physics2D::OverlapPointAll(*engine, {0, 30})), Strings{"Box"});
