@@ -177,7 +177,10 @@ void Engine::Awaken(GameObject* go) {
 void Engine::ApplyObjectKeys(GameObject* go, const ObjectKeys& k, bool plain) {
   if (plain || k.hasName) go->name_ = k.name;
   if (plain || k.hasTag) go->tag_ = k.tag;
-  if (plain || k.hasLayer) go->layer_ = k.layer;
+  if ((plain || k.hasLayer) && go->layer_ != k.layer) {
+    go->layer_ = k.layer;
+    ++GameObject::layerChanges;
+  }
   if (plain || k.hasActive) go->activeSelf_ = k.active;
   Transform* t = go->transform();
   if (plain || k.hasPosition) t->localPosition_ = k.position;

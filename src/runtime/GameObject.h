@@ -27,7 +27,8 @@ class GameObject final : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int layer() const { return layer_; }
   void SetLayer(int layer);
-  // Counts every SetLayer, so that what keeps layers aside (the physics queries' index) can tell it is behind.
+  // Counts every change of an object's layer, so that what keeps layers aside (the physics queries' index) can tell
+  // it is behind.
   static inline uint64_t layerChanges = 0;
 
   bool activeSelf() const { return activeSelf_; }
