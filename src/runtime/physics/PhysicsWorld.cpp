@@ -1251,11 +1251,11 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
     const Box& b = boxes_[k];
     return b.x0 <= x1 && b.x1 >= x0 && b.y0 <= y1 && b.y1 >= y0;
   };
+  // The layer each source was filed with is its object's now: RefileLayers above saw to that.
   auto consider = [&](uint32_t k) {
     const QuerySource& src = querySources_[k];
     const QueryShape& w = src.world;
     Collider2D* c = src.collider;
-    if (!mask.Contains(c->gameObject()->layer())) return;
     if (std::find(out.begin(), out.end(), c) != out.end()) return;
     int touch = QuickTouch(q, w, slack);
     if (touch < 0) {
@@ -1265,14 +1265,15 @@ void PhysicsWorld::IndexQuery(QueryProbe& probe, LayerMask mask, std::vector<Col
     if (touch) out.push_back(c);
   };
   for (uint32_t k : wide_)
-    if (near(k)) consider(k);
+    if (mask.Contains(querySources_[k].layer) && near(k)) consider(k);
   if (x0 <= x1 && y0 <= y1) {
     const CellRange r{CellOf(x0), CellOf(y0), CellOf(x1), CellOf(y1)};
     const double cellsCovered = (double(r.x1) - r.x0 + 1) * (double(r.y1) - r.y0 + 1);
     if (cellsCovered > static_cast<double>(grid_.size())) {
       // A query wider than the filed world: every filed source once, whatever its cells.
       for (uint32_t k = 0; k < querySources_.size(); ++k)
-        if (!querySources_[k].wide && querySources_[k].fixture && near(k)) consider(k);
+        if (!querySources_[k].wide && querySources_[k].fixture && mask.Contains(querySources_[k].layer) && near(k))
+          consider(k);
     } else {
       for (int32_t y = r.y0; y <= r.y1; ++y)
         for (int32_t x = r.x0; x <= r.x1; ++x) {
