@@ -547,9 +547,11 @@ struct TextEntry {
 };
 
 // The wrap width a text is made with in a box `wrapBox` wide (0: no box): none when it fits on one line, so that
-// tight textures keep the outline centred on the glyphs.
-int WrapFor(TTF_Font* plain, const DrawText& dt, int wrapBox) {
-  if (wrapBox <= 0 || !plain) return wrapBox;
+// tight textures keep the outline centred on the glyphs. The plain font is measured with only when there is a box.
+int WrapFor(const std::filesystem::path& dataDir, const DrawText& dt, int wrapBox) {
+  if (wrapBox <= 0) return 0;
+  TTF_Font* plain = Font(dataDir, dt.fontSize, dt.bold, 0);
+  if (!plain) return wrapBox;
   int tw = 0, th = 0;
   if (ttf.SizeUTF8(plain, dt.text.c_str(), &tw, &th) == 0 && tw <= wrapBox && dt.text.find('\n') == std::string::npos)
     return 0;
@@ -870,7 +872,7 @@ TextEntry* SdlRenderBackend::Impl::TextTexture(const DrawText& dt, int wrapBox, 
   auto it = texts.find(look);
   if (it == texts.end()) {
     TextEntry e;
-    const int wrap = wrapBox > 0 ? WrapFor(Font(dataDir, dt.fontSize, dt.bold, 0), dt, wrapBox) : 0;
+    const int wrap = WrapFor(dataDir, dt, wrapBox);
     e.wrap = wrap;
     e.main = MakeText(dt, wrap, false);
     it = texts.emplace(TextKey::Of(look), e).first;
@@ -925,7 +927,7 @@ void SdlRenderBackend::Impl::MakeTextsAhead(const DrawList& list) {
   // The wrap widths as the drawing works them out, here, where fonts are had.
   for (Job& j : todo)
     if (j.main)
-      j.wrap = j.look.wrapBox > 0 ? WrapFor(Font(dataDir, j.dt->fontSize, j.dt->bold, 0), *j.dt, j.look.wrapBox) : 0;
+      j.wrap = WrapFor(dataDir, *j.dt, j.look.wrapBox);
 
   // Every picture to make, grouped by the font it is made with: a group is one thread's, so a font is never drawn
   // with by two threads at once, and one the drawing keeps open is used as it is (opening a font takes a lock and

@@ -22,7 +22,7 @@ void ForEachOnThreads(size_t count, Each&& each) {
     for (size_t k; (k = next.fetch_add(1)) < count;) each(k);
   };
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < WorkerThreads(count); ++t) pool.emplace_back(work);
+  for (size_t t = 1, n = WorkerThreads(count); t < n; ++t) pool.emplace_back(work);
   work();
   for (std::thread& t : pool) t.join();
 }
