@@ -204,15 +204,11 @@ SDL_Surface* RasteriseSvg(const std::string& svg, int width, int height, std::st
     for (const Band& band : parts) {
       const SDL_Surface* s = band.surface;
       const auto* from = static_cast<const unsigned char*>(s->pixels);
-      if (rows) {
-        for (int y = 0; y < s->h; ++y)
-          std::memcpy(to + static_cast<size_t>(band.from + y) * whole->pitch, from + static_cast<size_t>(y) * s->pitch,
-                      static_cast<size_t>(s->w) * 4);
-      } else {
-        for (int y = 0; y < s->h; ++y)
-          std::memcpy(to + static_cast<size_t>(y) * whole->pitch + static_cast<size_t>(band.from) * 4,
-                      from + static_cast<size_t>(y) * s->pitch, static_cast<size_t>(s->w) * 4);
-      }
+      // A band of rows starts band.from rows down, a band of columns band.from pixels in.
+      const size_t start = rows ? static_cast<size_t>(band.from) * whole->pitch : static_cast<size_t>(band.from) * 4;
+      for (int y = 0; y < s->h; ++y)
+        std::memcpy(to + start + static_cast<size_t>(y) * whole->pitch, from + static_cast<size_t>(y) * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
     }
   }
   for (Band& band : parts)
